@@ -1,0 +1,80 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace qw {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string AppUsage() {
+  return "usage: quillwave [options]\n"
+         "  --headless         run without a window or sound (real physics and game logic)\n"
+         "  --frames N         run N frames, then quit with status 0\n"
+         "  --fixed-dt S       use a frame time of S seconds instead of measured time\n"
+         "  --seed N           seed of the random numbers (runs with the same seed and frame time repeat)\n"
+         "  --data-dir DIR     folder for the stored player record (default " +
+         DefaultDataDir() +
+         ")\n"
+         "  --assets DIR       folder of the game's assets\n"
+         "  --scene PATH       start scene, as an asset path (default scenes/Main)\n"
+         "  --help             show this text\n";
+}
+
+std::string DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillwave";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillwave";
+  return "quillwave-data";
+}
+
+ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
+  AppOptions options;
+  options.dataDir = DefaultDataDir();
+  auto fail = [](std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (flag == "--headless") {
+      options.headless = true;
+    } else if (flag == "--help" || flag == "-h") {
+      options.help = true;
+    } else if (flag == "--frames") {
+      if (!value(text) || !ParseNumber(text, options.frames) || options.frames < 0)
+        return fail("--frames needs a whole number of frames, 0 or more");
+    } else if (flag == "--fixed-dt") {
+      if (!value(text) || !ParseNumber(text, options.fixedDt) || !std::isfinite(options.fixedDt) ||
+          options.fixedDt <= 0.0f || options.fixedDt > 1.0f)
+        return fail("--fixed-dt needs a frame time in seconds, above 0 and at most 1");
+    } else if (flag == "--seed") {
+      if (!value(text) || !ParseNumber(text, options.seed)) return fail("--seed needs a whole number, 0 or more");
+      options.seedGiven = true;
+    } else if (flag == "--data-dir") {
+      if (!value(options.dataDir) || options.dataDir.empty()) return fail("--data-dir needs a folder");
+    } else if (flag == "--assets") {
+      if (!value(options.assetsDir) || options.assetsDir.empty()) return fail("--assets needs a folder");
+    } else if (flag == "--scene") {
+      if (!value(options.scene) || options.scene.empty()) return fail("--scene needs an asset path");
+    } else {
+      return fail("unknown option \"" + flag + "\" (see --help)");
+    }
+  }
+  return {options, ""};
+}
+
+}  // namespace qw

@@ -1,0 +1,34 @@
+#pragma once
+// The game's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qw {
+
+struct AppOptions {
+  bool headless = false;
+  int frames = -1;         // run this many frames, then quit (-1: until asked to quit)
+  float fixedDt = 0.0f;    // forced frame time in seconds (0: measured real time)
+  std::uint64_t seed = 0;  // random seed (taken from the clock when not given)
+  bool seedGiven = false;
+  std::string dataDir;     // where stored records live
+  std::string assetsDir;   // where templates and data live
+  std::string scene = "scenes/Main";
+  bool help = false;
+};
+
+struct ParsedOptions {
+  std::optional<AppOptions> options;  // empty when the command line is wrong
+  std::string error;                  // why, naming the flag
+};
+
+ParsedOptions ParseAppOptions(const std::vector<std::string>& args);
+std::string AppUsage();
+
+// The data folder used when --data-dir is not given: $XDG_DATA_HOME/quillwave or ~/.local/share/quillwave.
+std::string DefaultDataDir();
+
+}  // namespace qw

@@ -1,0 +1,52 @@
+#include "scene/Resources.h"
+
+#include "core/Log.h"
+#include "scene/Node.h"
+
+namespace qw {
+
+Resources::Resources(std::filesystem::path root, const ComponentRegistry& registry)
+    : m_root(std::move(root)), m_registry(registry) {}
+
+Resources::~Resources() = default;
+
+static bool IsSafeAssetPath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+      path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos)
+    return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view piece = path.substr(start, end - start);
+    if (piece.empty() || piece == "." || piece == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::filesystem::path Resources::FileFor(std::string_view assetPath, std::string_view extension) const {
+  if (!IsSafeAssetPath(assetPath))
+    throw AssetError(AssetError::Kind::Invalid, "asset path \"" + std::string(assetPath) +
+                                                    "\" must be relative, use \"/\" and stay inside the assets folder");
+  return m_root / (std::string(assetPath) + std::string(extension));
+}
+
+std::string Resources::DisplayName(std::string_view assetPath, std::string_view extension) const {
+  std::string folder = m_root.filename().string();
+  if (folder.empty()) folder = m_root.parent_path().filename().string();
+  return folder + "/" + std::string(assetPath) + std::string(extension);
+}
+
+Node& Resources::LoadTemplate(std::string_view path) { return Load<Node>(path); }
+
+Node* Resources::TryLoadTemplate(std::string_view path) {
+  try {
+    return &Load<Node>(path);
+  } catch (const AssetError& e) {
+    Log::Error(e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace qw

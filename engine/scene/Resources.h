@@ -1,0 +1,89 @@
+#pragma once
+// The asset store: loads assets by path relative to the assets folder ("GameSettings",
+// "boats/Dinghy"), once each, and keeps them for the life of the store. Templates are node trees
+// read from "<path>.json"; other asset kinds plug in by specialising AssetLoader.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+namespace qw {
+
+class ComponentRegistry;
+class Node;
+class Resources;
+
+// A load that failed. Missing: no file for the path. Invalid: the file (or the path) is bad; the
+// message names the file, node, component and field.
+class AssetError : public std::runtime_error {
+ public:
+  enum class Kind { Missing, Invalid };
+  AssetError(Kind kind, const std::string& message) : std::runtime_error(message), m_kind(kind) {}
+  Kind GetKind() const { return m_kind; }
+
+ private:
+  Kind m_kind;
+};
+
+// Specialise for each asset kind: static std::unique_ptr<T> Load(Resources&, std::string_view path).
+template <class T>
+struct AssetLoader;
+
+template <>
+struct AssetLoader<Node> {
+  static std::unique_ptr<Node> Load(Resources& resources, std::string_view path);
+};
+
+class Resources {
+ public:
+  Resources(std::filesystem::path root, const ComponentRegistry& registry);
+  ~Resources();
+
+  const std::filesystem::path& Root() const { return m_root; }
+  const ComponentRegistry& Registry() const { return m_registry; }
+
+  // The file behind an asset path. Paths are relative, use "/", and may not leave the assets folder.
+  std::filesystem::path FileFor(std::string_view assetPath, std::string_view extension) const;
+  // The file as messages show it ("assets/boats/Dinghy.json").
+  std::string DisplayName(std::string_view assetPath, std::string_view extension) const;
+
+  // Loads once, then returns the same asset; throws AssetError.
+  template <class T>
+  T& Load(std::string_view path);
+  Node& LoadTemplate(std::string_view path);
+  // Like LoadTemplate, but logs the error and answers nullptr.
+  Node* TryLoadTemplate(std::string_view path);
+
+ private:
+  std::filesystem::path m_root;
+  const ComponentRegistry& m_registry;
+  std::map<std::string, std::shared_ptr<void>, std::less<>> m_cache;
+  std::set<std::string, std::less<>> m_loading;
+};
+
+template <class T>
+T& Resources::Load(std::string_view path) {
+  std::string key = std::string(typeid(T).name()) + '\n' + std::string(path);
+  if (auto it = m_cache.find(key); it != m_cache.end()) return *static_cast<T*>(it->second.get());
+  if (m_loading.contains(key))
+    throw AssetError(AssetError::Kind::Invalid, "asset \"" + std::string(path) + "\" refers back to itself");
+  m_loading.insert(key);
+  std::unique_ptr<T> asset;
+  try {
+    asset = AssetLoader<T>::Load(*this, path);
+  } catch (...) {
+    m_loading.erase(key);
+    throw;
+  }
+  m_loading.erase(key);
+  T& loaded = *asset;
+  m_cache.emplace(std::move(key), std::shared_ptr<void>(std::move(asset)));
+  return loaded;
+}
+
+}  // namespace qw

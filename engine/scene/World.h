@@ -1,0 +1,129 @@
+#pragma once
+// A running scene: the node tree, the components that get frame steps, timing, random numbers,
+// timed routines, named operations and deferred destruction.
+//
+// One frame (Step):
+//   1. time advances by the frame's real time x the time scale;
+//   2. systems run their pre-update work (physics reports first contacts here);
+//   3. Start of components that have not started, then Update of every active component;
+//   4. timed routines that are due;
+//   5. LateUpdate of every active component;
+//   6. nodes and components destroyed during the frame are deleted.
+// Components that become active during steps 3 to 5 get their first Start/Update next frame.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/Random.h"
+#include "core/Time.h"
+#include "scene/Component.h"
+#include "scene/Node.h"
+#include "scene/Operations.h"
+#include "scene/Routines.h"
+
+namespace qw {
+
+class Resources;
+
+// Engine modules that take part in the frame (physics, and later audio and particles).
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  // Step 2 of the frame, before any Update.
+  virtual void PreUpdate(World&) {}
+  // After step 6, once the frame's scene state is final.
+  virtual void PostFrame(World&) {}
+};
+
+class World {
+ public:
+  explicit World(std::uint64_t seed = 1);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Time& GetTime() { return m_time; }
+  const Time& GetTime() const { return m_time; }
+  Random& GetRandom() { return m_random; }
+  Operations& GetOperations() { return m_operations; }
+  Routines& GetRoutines() { return m_routines; }
+  // The asset store the scene was loaded from (set by the application; nullptr in bare tests).
+  Resources* GetResources() const { return m_resources; }
+  void SetResources(Resources* resources) { m_resources = resources; }
+
+  void AddSystem(WorldSystem& system) { m_systems.push_back(&system); }
+  void RemoveSystem(WorldSystem& system);
+
+  // The invisible node above every top-level node of the scene.
+  Node& Root() { return *m_root; }
+
+  Node& CreateNode(std::string_view name, Node* parent = nullptr);
+  // A live copy of original (a template or a live node) below parent (nullptr: the top of the scene)
+  // with its local placement. Every component of the copy runs Awake, then the enabled ones on
+  // active nodes run OnEnable.
+  Node& Instantiate(const Node& original, Node* parent = nullptr);
+  // Puts a detached tree (from Node::CloneTree) into the scene, with the same hooks as Instantiate.
+  Node& Adopt(std::unique_ptr<Node> tree, Node* parent = nullptr);
+
+  void Destroy(Node& node);
+  void Destroy(Component& component);
+
+  // First active node with this name anywhere in the scene, depth-first pre-order.
+  Node* Find(std::string_view name) const;
+  // First active and enabled component of type T in the scene.
+  template <class T>
+  T* FindComponent() const {
+    return m_root->GetComponentInChildren<T>(false);
+  }
+
+  // Runs one frame that lasted realSeconds of real time.
+  void Step(float realSeconds);
+
+  // App events, delivered to every active component.
+  void BroadcastPause(bool paused);
+  void BroadcastQuit();
+
+  // Number of components currently receiving frame steps (for tests and debug views).
+  std::size_t ActiveComponentCount() const;
+
+ private:
+  friend class Node;
+  friend class Component;
+
+  // Brings a component's enable state in line with its flags and its node, running OnEnable/OnDisable.
+  void SyncEnabled(Component& component);
+  // Re-derives active-in-hierarchy below node and syncs every component there.
+  void RefreshActive(Node& node);
+  void AwakeTree(Node& node);
+  void CollectComponents(Node& node, std::vector<Component*>& out);
+  void ProcessDestroyQueue();
+  void DestroyNow(Node& node);
+  static void MarkDying(Node& node);
+  void DestroyNow(Component& component);
+  void CompactActiveList();
+  std::vector<Component*>& PushScratch();
+  void PopScratch();
+
+  Time m_time;
+  Random m_random;
+  Operations m_operations;
+  Routines m_routines;
+  Resources* m_resources = nullptr;
+  std::unique_ptr<Node> m_root;
+  std::vector<WorldSystem*> m_systems;
+
+  std::vector<Component*> m_active;  // enabled components; nullptr marks a slot freed this frame
+  bool m_activeHoles = false;
+  std::vector<Ref<Node>> m_destroyNodes;
+  std::vector<Ref<Component>> m_destroyComponents;
+  std::vector<Ref<Node>> m_destroyNodesWork;
+  std::vector<Ref<Component>> m_destroyComponentsWork;
+  std::deque<std::vector<Component*>> m_scratch;  // reused lists for (possibly nested) refreshes
+  std::size_t m_scratchDepth = 0;
+  bool m_shuttingDown = false;
+};
+
+}  // namespace qw

@@ -1,0 +1,6 @@
+// Quillwave: a boat race down a water flume. The program is the engine's application loop with
+// the game's components registered beside the engine's own.
+
+#include "app/App.h"
+
+int main(int argc, char** argv) { return qw::RunApplication(argc, argv, {&qw::RegisterSceneComponents}); }
