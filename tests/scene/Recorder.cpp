@@ -1,0 +1,5 @@
+#include "Recorder.h"
+
+namespace qw::test {
+Journal* Recorder::ms_journal = nullptr;
+}

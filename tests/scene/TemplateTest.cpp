@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Recorder.h"
+#include "core/Log.h"
+#include "scene/ComponentRegistry.h"
+#include "scene/Layers.h"
+#include "scene/Spinner.h"
+
+using namespace qw;
+using namespace qw::test;
+
+namespace {
+
+// An assets folder of its own for each test, filled from strings.
+struct Templates : ::testing::Test {
+  std::filesystem::path root;
+  ComponentRegistry registry;
+  std::unique_ptr<Resources> resources;
+
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("qw-templates-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "assets");
+    root /= "assets";
+    RegisterSceneComponents(registry);
+    registry.Register<Recorder>();
+    resources = std::make_unique<Resources>(root, registry);
+  }
+  void TearDown() override { std::filesystem::remove_all(root.parent_path()); }
+
+  void Write(const std::string& path, const std::string& json) {
+    std::filesystem::create_directories((root / path).parent_path());
+    std::ofstream(root / (path + ".json")) << json;
+  }
+
+  // The message of the load error of a template, or "" when it loads.
+  std::string LoadError(const std::string& path) {
+    try {
+      resources->LoadTemplate(path);
+    } catch (const AssetError& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+const char* kDuck = R"({
+  "layer": "Enemy",
+  "position": [1, 2, 3],
+  "rotation": [0, 90, 0],
+  "components": [ { "type": "Recorder", "Tag": "duck", "Count": 7, "Steps": [1, 2, 3],
+                    "Colour": "#FFD84A", "Prefab": "props/Beak" } ],
+  "children": [
+    { "name": "Model", "children": [ { "name": "Body", "scale": 0.5 } ] },
+    { "name": "Beak", "template": "props/Beak", "active": false, "position": [0, 0, 0.3] }
+  ]
+})";
+const char* kBeak = R"({ "name": "BeakModel", "components": [ { "type": "Spinner", "DegreesPerSecond": 45 } ] })";
+
+}  // namespace
+
+TEST_F(Templates, LoadsNodesComponentsAndDesignerValues) {
+  Write("enemies/Duck", kDuck);
+  Write("props/Beak", kBeak);
+  Node& duck = resources->LoadTemplate("enemies/Duck");
+  EXPECT_EQ(&duck, &resources->LoadTemplate("enemies/Duck")) << "loaded once";
+  EXPECT_EQ("Duck", duck.Name()) << "named after its file";
+  EXPECT_EQ(Layers::Enemy, duck.Layer());
+  EXPECT_EQ(Vec3(1, 2, 3), duck.LocalPosition());
+  EXPECT_TRUE(Math::Approximately(Math::Euler(0, 90, 0), duck.LocalRotation()));
+
+  auto* r = duck.GetComponent<Recorder>();
+  ASSERT_NE(nullptr, r);
+  EXPECT_EQ("duck", r->Tag);
+  EXPECT_EQ(7, r->Count);
+  EXPECT_EQ(1.5f, r->Speed) << "fields not given keep their defaults";
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), r->Steps);
+  EXPECT_NEAR(0xD8 / 255.0f, r->Colour.g, 1e-6f);
+  ASSERT_TRUE(r->Prefab);
+  EXPECT_EQ(&resources->LoadTemplate("props/Beak"), r->Prefab.Get());
+
+  ASSERT_EQ(2u, duck.ChildCount());
+  EXPECT_EQ(Vec3(0.5f), duck.Child(0)->Child(0)->LocalScale());
+  Node& beak = *duck.Child(1);
+  EXPECT_EQ("Beak", beak.Name()) << "a nested template takes the name given beside it";
+  EXPECT_FALSE(beak.ActiveSelf());
+  EXPECT_EQ(Vec3(0, 0, 0.3f), beak.LocalPosition());
+  ASSERT_NE(nullptr, beak.GetComponent<Spinner>());
+  EXPECT_EQ(45.0f, beak.GetComponent<Spinner>()->DegreesPerSecond);
+}
+
+TEST_F(Templates, CopiesAreIndependentOfTheTemplateAndOfEachOther) {
+  Write("enemies/Duck", kDuck);
+  Write("props/Beak", kBeak);
+  Node& duck = resources->LoadTemplate("enemies/Duck");
+  World world;
+  Node& first = world.Instantiate(duck);
+  Node& second = world.Instantiate(duck);
+
+  auto* r1 = first.GetComponent<Recorder>();
+  auto* r2 = second.GetComponent<Recorder>();
+  EXPECT_EQ("duck", r1->Tag);
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), r2->Steps);
+  EXPECT_EQ(duck.GetComponent<Recorder>()->Prefab, r1->Prefab) << "asset references are shared, not copied";
+  r1->Steps.push_back(4);
+  r1->Tag = "changed";
+  first.Child(0)->SetName("Renamed");
+  first.Child(1)->GetComponent<Spinner>()->DegreesPerSecond = 1;
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), r2->Steps);
+  EXPECT_EQ("duck", duck.GetComponent<Recorder>()->Tag);
+  EXPECT_EQ("Model", second.Child(0)->Name());
+  EXPECT_EQ(45.0f, duck.Child(1)->GetComponent<Spinner>()->DegreesPerSecond);
+  EXPECT_NE(first.Child(0), second.Child(0));
+  EXPECT_TRUE(first.IsLive());
+  EXPECT_FALSE(duck.IsLive());
+
+  // Same designer values throughout, as the debug view would show them.
+  auto dump = [](Component& c) { return WriteFields([&](FieldVisitor& v) { c.VisitFields(v); }); };
+  EXPECT_EQ(dump(*duck.GetComponent<Recorder>()), dump(*r2));
+}
+
+TEST_F(Templates, ComponentDisabledInDataStaysDisabledInCopies) {
+  Write("Thing", R"({ "components": [ { "type": "Spinner", "enabled": false } ] })");
+  World world;
+  Node& copy = world.Instantiate(resources->LoadTemplate("Thing"));
+  EXPECT_FALSE(copy.GetComponent<Spinner>()->Enabled());
+  EXPECT_EQ(0u, world.ActiveComponentCount());
+}
+
+TEST_F(Templates, LoadErrorsNameTheFileNodeComponentAndField) {
+  Write("props/Beak", kBeak);
+  struct Case {
+    const char* json;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {R"({ "children": [ { "name": "Model", "components": [ { "type": "Rocket" } ] } ] })",
+       {"assets/Bad.json", "node \"Bad/Model\"", "component \"Rocket\"", "unknown component type"}},
+      {R"({ "components": [ { "type": "Recorder", "Speeed": 2 } ] })",
+       {"node \"Bad\"", "component \"Recorder\"", "field \"Speeed\"", "unknown field"}},
+      {R"({ "components": [ { "type": "Recorder", "Count": "three" } ] })",
+       {"component \"Recorder\"", "field \"Count\"", "expected an integer"}},
+      {R"({ "components": [ { "type": "Recorder", "Steps": [1, "two"] } ] })", {"field \"Steps[1]\"", "integer"}},
+      {R"({ "components": [ { "type": "Recorder", "Prefab": "props/Missing" } ] })",
+       {"field \"Prefab\"", "missing asset \"props/Missing\"", "assets/props/Missing.json"}},
+      {R"({ "children": [ { "template": "props/Nope" } ] })", {"field \"template\"", "missing asset \"props/Nope\""}},
+      {R"({ "positon": [0, 0, 0] })", {"node \"Bad\"", "unknown key \"positon\""}},
+      {R"({ "layer": "Lava" })", {"field \"layer\"", "expected a layer name"}},
+      {R"({ "position": [0, 0] })", {"field \"position\"", "[x, y, z]"}},
+      {R"({ "components": [ { "type": "Recorder", "Prefab": "../secrets" } ] })",
+       {"asset path \"../secrets\"", "stay inside the assets folder"}},
+      {"{ \"name\": \"Bad\",\n  \"children\": [ } ", {"assets/Bad.json", "line 2", "not valid JSON"}},
+      {R"({ "components": [ { "type": "Recorder", "Prefab": "Bad" } ] })", {"refers back to itself"}},
+  };
+  for (const Case& c : cases) {
+    resources = std::make_unique<Resources>(root, registry);  // forget what failed before
+    Write("Bad", c.json);
+    const std::string message = LoadError("Bad");
+    for (const std::string& part : c.expected)
+      EXPECT_NE(std::string::npos, message.find(part)) << "message: " << message << "\nmissing: " << part;
+  }
+  EXPECT_NE(std::string::npos, LoadError("Absent").find("missing asset \"Absent\" (no file assets/Absent.json)"));
+}
+
+TEST_F(Templates, TryLoadLogsAndAnswersNone) {
+  LogCapture log;
+  EXPECT_EQ(nullptr, resources->TryLoadTemplate("GameSettings"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "missing asset \"GameSettings\""));
+}
