@@ -14,6 +14,40 @@ using namespace qw::test;
 
 namespace {
 
+enum class Kind { None = -1, JumpRamp = 0, Post = 1, Count = 2 };
+
+}  // namespace
+
+template <>
+struct qw::EnumTraits<Kind> {
+  static constexpr std::array<std::string_view, 2> Names = {"JumpRamp", "Post"};
+};
+
+namespace {
+
+// A component holding a list of records, as the settings hold their levels.
+struct Entry {
+  std::string Label;
+  int Racers = 3;  // the default each new element starts with
+  Kind Type = Kind::None;
+  void VisitFields(FieldVisitor& v) {
+    v("Label", Label);
+    v("Racers", Racers);
+    v("Type", Type);
+  }
+};
+
+class Roster : public Component {
+  QW_COMPONENT(Roster)
+ public:
+  std::vector<Entry> Entries;
+  Entry Main;
+  void VisitFields(FieldVisitor& v) override {
+    v("Entries", Entries);
+    v("Main", Main);
+  }
+};
+
 // An assets folder of its own for each test, filled from strings.
 struct Templates : ::testing::Test {
   std::filesystem::path root;
@@ -28,6 +62,7 @@ struct Templates : ::testing::Test {
     root /= "assets";
     RegisterSceneComponents(registry);
     registry.Register<Recorder>();
+    registry.Register<Roster>();
     resources = std::make_unique<Resources>(root, registry);
   }
   void TearDown() override { std::filesystem::remove_all(root.parent_path()); }
@@ -121,6 +156,34 @@ TEST_F(Templates, CopiesAreIndependentOfTheTemplateAndOfEachOther) {
   // Same designer values throughout, as the debug view would show them.
   auto dump = [](Component& c) { return WriteFields([&](FieldVisitor& v) { c.VisitFields(v); }); };
   EXPECT_EQ(dump(*duck.GetComponent<Recorder>()), dump(*r2));
+}
+
+TEST_F(Templates, RecordsAndEnumerationsInsideComponents) {
+  Write("Settings", R"({ "components": [ { "type": "Roster",
+      "Entries": [ { "Label": "one", "Type": "Post" }, { "Racers": 5, "Type": 0 }, { "Type": "None" } ],
+      "Main": { "Label": "main" } } ] })");
+  auto* roster = resources->LoadTemplate("Settings").GetComponent<Roster>();
+  ASSERT_NE(nullptr, roster);
+  ASSERT_EQ(3u, roster->Entries.size());
+  EXPECT_EQ("one", roster->Entries[0].Label);
+  EXPECT_EQ(3, roster->Entries[0].Racers) << "each element starts from the record's defaults";
+  EXPECT_EQ(Kind::Post, roster->Entries[0].Type);
+  EXPECT_EQ(Kind::JumpRamp, roster->Entries[1].Type);
+  EXPECT_EQ(Kind::None, roster->Entries[2].Type);
+  EXPECT_EQ("main", roster->Main.Label);
+  Json dumped = WriteFields([&](FieldVisitor& v) { roster->VisitFields(v); });
+  EXPECT_EQ("Post", dumped["Entries"][0]["Type"]);
+  EXPECT_EQ(5, dumped["Entries"][1]["Racers"]);
+
+  resources = std::make_unique<Resources>(root, registry);
+  Write("Settings", R"({ "components": [ { "type": "Roster", "Entries": [ {}, { "Type": "Duck" } ] } ] })");
+  std::string message = LoadError("Settings");
+  EXPECT_NE(std::string::npos, message.find("field \"Entries[1].Type\": expected one of None, JumpRamp, Post"))
+      << message;
+  resources = std::make_unique<Resources>(root, registry);
+  Write("Settings", R"({ "components": [ { "type": "Roster", "Main": { "Lable": "x" } } ] })");
+  message = LoadError("Settings");
+  EXPECT_NE(std::string::npos, message.find("field \"Main.Lable\": unknown field")) << message;
 }
 
 TEST_F(Templates, ComponentDisabledInDataStaysDisabledInCopies) {
