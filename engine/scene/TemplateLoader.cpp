@@ -28,26 +28,25 @@ class TemplateParser {
   std::unique_ptr<Node> ParseNode(const Json& json, const std::string& parentPath, const std::string& defaultName) {
     if (!json.is_object()) Fail(parentPath.empty() ? defaultName : parentPath + "/?", "", "", "a node must be a JSON object");
 
-    std::string name = defaultName;
-    if (auto it = json.find("name"); it != json.end()) {
-      if (!it->is_string()) Fail(parentPath + "/?", "", "name", "expected a text");
-      name = it->get<std::string>();
-    }
-    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    auto name = json.find("name");
+    const std::string shownName = name != json.end() && name->is_string() ? name->get<std::string>() : defaultName;
+    const std::string where = parentPath.empty() ? shownName : parentPath + "/" + shownName;
+    if (name != json.end() && !name->is_string()) Fail(where, "", "name", "expected a text");
 
     std::unique_ptr<Node> node;
     if (auto it = json.find("template"); it != json.end()) {
-      if (!it->is_string()) Fail(path, "", "template", "expected a template path");
+      if (!it->is_string()) Fail(where, "", "template", "expected a template path");
       try {
         node = m_resources.LoadTemplate(it->get<std::string>()).CloneTree();
       } catch (const AssetError& e) {
         if (e.GetKind() != AssetError::Kind::Missing) throw;
-        Fail(path, "", "template", e.what());
+        Fail(where, "", "template", e.what());
       }
-      if (json.contains("name")) node->SetName(name);
+      if (name != json.end()) node->SetName(name->get<std::string>());
     } else {
-      node = Node::NewTemplate(name);
+      node = Node::NewTemplate(name != json.end() ? name->get<std::string>() : defaultName);
     }
+    const std::string path = parentPath.empty() ? node->Name() : parentPath + "/" + node->Name();
 
     for (const auto& [key, value] : json.items()) {
       if (key == "name" || key == "template") continue;

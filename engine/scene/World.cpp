@@ -21,6 +21,7 @@ World::~World() {
   m_shuttingDown = true;
   // Every node goes the normal way (OnDisable, OnDestroy), last-made first.
   while (m_root->ChildCount() > 0) DestroyNow(*m_root->Child(m_root->ChildCount() - 1));
+  while (m_root->ComponentCount() > 0) DestroyNow(*m_root->ComponentAt(0));
   m_destroyNodes.clear();
   m_destroyComponents.clear();
 }
