@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/Math.h"
+#include "support/ExpectMath.h"
 
 using namespace qw;
-
-namespace {
-
-void ExpectVec(const Vec3& expected, const Vec3& actual, float tolerance = 1e-5f) {
-  EXPECT_NEAR(expected.x, actual.x, tolerance);
-  EXPECT_NEAR(expected.y, actual.y, tolerance);
-  EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-
-}  // namespace
+using qw::test::ExpectVec;
 
 TEST(Axes, CrossOfForwardAndUpPointsLeftSoItsNegationIsRightOfTravel) {
   ExpectVec({-1, 0, 0}, Math::Cross(Dir::Forward, Dir::Up));

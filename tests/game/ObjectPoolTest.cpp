@@ -7,16 +7,12 @@
 #include "core/Log.h"
 #include "flow/ObjectPool.h"
 #include "scene/World.h"
+#include "support/ExpectMath.h"
 
 using namespace qw;
+using qw::test::ExpectVec;
 
 namespace {
-
-void ExpectVec(const Vec3& expected, const Vec3& actual) {
-  EXPECT_NEAR(expected.x, actual.x, 1e-4f);
-  EXPECT_NEAR(expected.y, actual.y, 1e-4f);
-  EXPECT_NEAR(expected.z, actual.z, 1e-4f);
-}
 
 // A duck template with a model child, and a placed parent for the pool's free copies.
 struct Pool : ::testing::Test {

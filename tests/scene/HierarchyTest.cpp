@@ -2,17 +2,12 @@
 
 #include "Recorder.h"
 #include "core/Log.h"
+#include "support/ExpectMath.h"
 
 using namespace qw;
 using namespace qw::test;
 
 namespace {
-
-void ExpectVec(const Vec3& expected, const Vec3& actual) {
-  EXPECT_NEAR(expected.x, actual.x, 1e-4f);
-  EXPECT_NEAR(expected.y, actual.y, 1e-4f);
-  EXPECT_NEAR(expected.z, actual.z, 1e-4f);
-}
 
 struct Hierarchy : ::testing::Test {
   World world;
