@@ -1,0 +1,55 @@
+# The two commands that matter: `make play` builds and starts the game, `make test` builds and runs
+# every test. Both install missing Debian packages first, so a new machine needs nothing else.
+#
+#   make play [ARGS="--frames 600 --seed 7"]   release build, then the game
+#   make test                                  sanitizer build (address + undefined), then CTest
+#   make bench [BENCH_ARGS=...]                release build, then the benchmarks
+#   make format                                clang-format over our sources
+#   make clean                                 removes the preset build folders
+
+SHELL := /bin/bash
+.SHELLFLAGS := -eu -o pipefail -c
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+ARGS ?=
+BENCH_ARGS ?=
+
+# No sound card and no display on CI: OpenAL gets its silent device and SDL its offscreen driver, so
+# tests that touch them run the real code paths. UBSan stops at the first report, with a stack.
+TEST_ENV := ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+FORMAT_DIRS := engine game tests bench tools
+
+.PHONY: help deps play test bench format clean
+.PRECIOUS: build/%/build.ninja
+
+help:
+	@sed -n '1,9s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+
+deps:
+	@bash scripts/install-deps.sh
+
+# Configure a preset only when its folder is new or the presets changed; after that Ninja re-runs
+# CMake by itself whenever a CMakeLists.txt changes, which keeps a no-change `make test` quick.
+build/%/build.ninja: CMakePresets.json | deps
+	cmake --preset $*
+	@touch $@
+
+play: build/release/build.ninja
+	cmake --build build/release -j $(JOBS) --target quillwave
+	build/release/game/quillwave $(ARGS)
+
+test: build/asan/build.ninja
+	cmake --build build/asan -j $(JOBS)
+	cd build/asan && env $(TEST_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+bench: build/release/build.ninja
+	cmake --build build/release -j $(JOBS) --target quillwave_bench
+	build/release/bench/quillwave_bench $(BENCH_ARGS)
+
+format:
+	@command -v clang-format >/dev/null || bash scripts/install-deps.sh clang-format
+	find $(FORMAT_DIRS) -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 -r clang-format -i
+
+clean:
+	rm -rf build/debug build/release build/asan
