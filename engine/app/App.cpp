@@ -74,7 +74,8 @@ int App::Run() {
   auto frameStart = std::chrono::steady_clock::now();
   while (RunOneFrame()) {
     if (m_options.fixedDt > 0.0f) continue;  // deterministic runs go as fast as they can
-    frameStart += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(kPacedFrameTime));
+    frameStart +=
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(kPacedFrameTime));
     auto now = std::chrono::steady_clock::now();
     if (frameStart > now) {
       std::this_thread::sleep_until(frameStart);

@@ -14,8 +14,8 @@ struct AppOptions {
   float fixedDt = 0.0f;    // forced frame time in seconds (0: measured real time)
   std::uint64_t seed = 0;  // random seed (taken from the clock when not given)
   bool seedGiven = false;
-  std::string dataDir;     // where stored records live
-  std::string assetsDir;   // where templates and data live
+  std::string dataDir;    // where stored records live
+  std::string assetsDir;  // where templates and data live
   std::string scene = "scenes/Main";
   bool help = false;
 };

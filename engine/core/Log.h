@@ -23,11 +23,17 @@ class Log {
   static void Write(LogLevel level, std::string_view line);
 
   template <class... Parts>
-  static void Info(const Parts&... parts) { Write(LogLevel::Info, Concat(parts...)); }
+  static void Info(const Parts&... parts) {
+    Write(LogLevel::Info, Concat(parts...));
+  }
   template <class... Parts>
-  static void Warning(const Parts&... parts) { Write(LogLevel::Warning, Concat(parts...)); }
+  static void Warning(const Parts&... parts) {
+    Write(LogLevel::Warning, Concat(parts...));
+  }
   template <class... Parts>
-  static void Error(const Parts&... parts) { Write(LogLevel::Error, Concat(parts...)); }
+  static void Error(const Parts&... parts) {
+    Write(LogLevel::Error, Concat(parts...));
+  }
 
   // Installs a sink and returns the one it replaces (nullptr means stderr).
   static LogSink* SetSink(LogSink* sink);

@@ -142,8 +142,8 @@ Vec3 EulerAngles(const Quat& q) {
 Quat Lerp(const Quat& a, const Quat& b, float t) {
   t = Clamp01(t);
   Quat end = glm::dot(a, b) < 0.0f ? -b : b;
-  return glm::normalize(Quat(a.w + (end.w - a.w) * t, a.x + (end.x - a.x) * t, a.y + (end.y - a.y) * t,
-                             a.z + (end.z - a.z) * t));
+  return glm::normalize(
+      Quat(a.w + (end.w - a.w) * t, a.x + (end.x - a.x) * t, a.y + (end.y - a.y) * t, a.z + (end.z - a.z) * t));
 }
 
 Quat Slerp(const Quat& a, const Quat& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
@@ -156,15 +156,15 @@ Quat SlerpUnclamped(const Quat& a, const Quat& b, float t) {
     cosTheta = -cosTheta;
   }
   if (cosTheta > 1.0f - 1e-6f) {
-    return glm::normalize(Quat(a.w + (end.w - a.w) * t, a.x + (end.x - a.x) * t, a.y + (end.y - a.y) * t,
-                               a.z + (end.z - a.z) * t));
+    return glm::normalize(
+        Quat(a.w + (end.w - a.w) * t, a.x + (end.x - a.x) * t, a.y + (end.y - a.y) * t, a.z + (end.z - a.z) * t));
   }
   float angle = std::acos(cosTheta);
   float s = std::sin(angle);
   float wa = std::sin((1.0f - t) * angle) / s;
   float wb = std::sin(t * angle) / s;
-  return glm::normalize(Quat(a.w * wa + end.w * wb, a.x * wa + end.x * wb, a.y * wa + end.y * wb,
-                             a.z * wa + end.z * wb));
+  return glm::normalize(
+      Quat(a.w * wa + end.w * wb, a.x * wa + end.x * wb, a.y * wa + end.y * wb, a.z * wa + end.z * wb));
 }
 
 float Angle(const Quat& a, const Quat& b) {

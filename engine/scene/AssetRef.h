@@ -23,7 +23,9 @@ class AssetRef {
   explicit operator bool() const { return m_asset != nullptr; }
   const std::string& Path() const { return m_path; }
 
-  friend bool operator==(const AssetRef& a, const AssetRef& b) { return a.m_path == b.m_path && a.m_asset == b.m_asset; }
+  friend bool operator==(const AssetRef& a, const AssetRef& b) {
+    return a.m_path == b.m_path && a.m_asset == b.m_asset;
+  }
 
  private:
   std::string m_path;

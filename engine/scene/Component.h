@@ -94,10 +94,10 @@ class Component : public Object {
 
 }  // namespace qw
 
-#define QW_COMPONENT(T)                                                                   \
- public:                                                                                  \
-  static constexpr std::string_view StaticTypeName() { return #T; }                       \
-  std::string_view TypeName() const override { return #T; }                               \
+#define QW_COMPONENT(T)                                                                             \
+ public:                                                                                            \
+  static constexpr std::string_view StaticTypeName() { return #T; }                                 \
+  std::string_view TypeName() const override { return #T; }                                         \
   std::unique_ptr<::qw::Component> NewOfSameType() const override { return std::make_unique<T>(); } \
-                                                                                          \
+                                                                                                    \
  private:

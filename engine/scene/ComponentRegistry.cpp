@@ -13,7 +13,9 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) 
   return it == m_factories.end() ? nullptr : it->second();
 }
 
-bool ComponentRegistry::Contains(std::string_view typeName) const { return m_factories.find(typeName) != m_factories.end(); }
+bool ComponentRegistry::Contains(std::string_view typeName) const {
+  return m_factories.find(typeName) != m_factories.end();
+}
 
 void RegisterSceneComponents(ComponentRegistry& registry) { registry.Register<Spinner>(); }
 

@@ -58,7 +58,7 @@ struct FieldTraits<std::vector<T>> {
 };
 
 template <class T>
-  requires FieldRecord<T>
+requires FieldRecord<T>
 struct FieldTraits<T> {
   static constexpr std::string_view Name = "record";
   static void Read(T& field, const Json& value, FieldReadContext& context) {
@@ -76,7 +76,7 @@ Json WriteEnumValue(int value, const std::string_view* names, std::size_t count)
 }  // namespace detail
 
 template <class E>
-  requires NamedEnum<E>
+requires NamedEnum<E>
 struct FieldTraits<E> {
   static constexpr std::string_view Name = "enum";
   static void Read(E& field, const Json& value, FieldReadContext&) {
@@ -97,9 +97,7 @@ const FieldType& FieldTypeOf() {
         FieldTraits<T>::Read(*static_cast<T*>(field), value, context);
       },
       [](const void* field) { return FieldTraits<T>::Write(*static_cast<const T*>(field)); },
-      [](void* destination, const void* source) {
-        *static_cast<T*>(destination) = *static_cast<const T*>(source);
-      }};
+      [](void* destination, const void* source) { *static_cast<T*>(destination) = *static_cast<const T*>(source); }};
   return type;
 }
 

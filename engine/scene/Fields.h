@@ -27,8 +27,7 @@ class Resources;
 // Bad designer data in one field. Path is the field's place below the component ("Levels[2].Track").
 class FieldError : public std::runtime_error {
  public:
-  FieldError(std::string path, const std::string& problem)
-      : std::runtime_error(problem), m_path(std::move(path)) {}
+  FieldError(std::string path, const std::string& problem) : std::runtime_error(problem), m_path(std::move(path)) {}
   explicit FieldError(const std::string& problem) : std::runtime_error(problem) {}
   const std::string& Path() const { return m_path; }
   // The same problem one level further out: "Track" inside "Levels[2]" becomes "Levels[2].Track".
@@ -70,7 +69,9 @@ class FieldVisitor {
 
 // A plain record of designer values held by value in a component (a level entry, a layout record).
 template <class T>
-concept FieldRecord = requires(T& record, FieldVisitor& visitor) { record.VisitFields(visitor); };
+concept FieldRecord = requires(T& record, FieldVisitor& visitor) {
+  record.VisitFields(visitor);
+};
 
 // Names of an enumeration's values 0..Count-1, for fields of that type. Specialise with
 //   template <> struct EnumTraits<PropType> { static constexpr std::array<std::string_view, 5> Names = {...}; };
@@ -79,7 +80,9 @@ template <class E>
 struct EnumTraits;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumTraits<E>::Names; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumTraits<E>::Names;
+};
 
 // Writes and reads whole records: the loader and debug views use these.
 Json WriteFields(const std::function<void(FieldVisitor&)>& visit);

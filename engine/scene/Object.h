@@ -31,13 +31,12 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT: reads like a pointer on purpose
+  Ref(std::nullptr_t) {}                                              // NOLINT: reads like a pointer on purpose
   Ref(T* object) : m_life(object ? object->LifeToken() : nullptr) {}  // NOLINT
   Ref(T& object) : m_life(object.LifeToken()) {}                      // NOLINT
 
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
 
   // The object, or nullptr once it has been deleted (or if the reference was never set).
   T* Get() const { return m_life && m_life->object ? static_cast<T*>(m_life->object) : nullptr; }

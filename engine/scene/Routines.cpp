@@ -13,8 +13,7 @@ double Clock(const Time& time, TimeBase base) { return base == TimeBase::Real ? 
 
 Routines::Routines() { m_routines.reserve(64); }
 
-void Routines::Start(Component& owner, const Time& time, float seconds, TimeBase base,
-                     std::function<void()> callback) {
+void Routines::Start(Component& owner, const Time& time, float seconds, TimeBase base, std::function<void()> callback) {
   m_routines.push_back({&owner, Clock(time, base) + seconds, base, std::move(callback), true});
 }
 
@@ -40,7 +39,8 @@ void Routines::RunDue(const Time& time) {
 }
 
 std::size_t Routines::Pending() const {
-  return static_cast<std::size_t>(std::count_if(m_routines.begin(), m_routines.end(), [](const Routine& r) { return r.live; }));
+  return static_cast<std::size_t>(
+      std::count_if(m_routines.begin(), m_routines.end(), [](const Routine& r) { return r.live; }));
 }
 
 }  // namespace qw

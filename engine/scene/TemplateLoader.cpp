@@ -26,7 +26,8 @@ class TemplateParser {
   }
 
   std::unique_ptr<Node> ParseNode(const Json& json, const std::string& parentPath, const std::string& defaultName) {
-    if (!json.is_object()) Fail(parentPath.empty() ? defaultName : parentPath + "/?", "", "", "a node must be a JSON object");
+    if (!json.is_object())
+      Fail(parentPath.empty() ? defaultName : parentPath + "/?", "", "", "a node must be a JSON object");
 
     auto name = json.find("name");
     const std::string shownName = name != json.end() && name->is_string() ? name->get<std::string>() : defaultName;
@@ -155,7 +156,8 @@ std::unique_ptr<Node> AssetLoader<Node>::Load(Resources& resources, std::string_
   const std::string display = resources.DisplayName(path, ".json");
   std::optional<std::string> text = Files::ReadText(file);
   if (!text)
-    throw AssetError(AssetError::Kind::Missing, "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
+    throw AssetError(AssetError::Kind::Missing,
+                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
   Json json;
   try {
     json = Json::parse(*text);

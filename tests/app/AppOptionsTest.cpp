@@ -31,9 +31,9 @@ TEST(AppOptions, BadValuesNameTheFlag) {
     const char* flag;
   };
   const Case cases[] = {
-      {{"--frames"}, "--frames"},         {{"--frames", "ten"}, "--frames"},  {{"--frames", "-3"}, "--frames"},
+      {{"--frames"}, "--frames"},          {{"--frames", "ten"}, "--frames"},     {{"--frames", "-3"}, "--frames"},
       {{"--fixed-dt", "0"}, "--fixed-dt"}, {{"--fixed-dt", "nan"}, "--fixed-dt"}, {{"--fixed-dt", "5"}, "--fixed-dt"},
-      {{"--seed", "1.5"}, "--seed"},      {{"--data-dir"}, "--data-dir"},     {{"--bogus"}, "--bogus"},
+      {{"--seed", "1.5"}, "--seed"},       {{"--data-dir"}, "--data-dir"},        {{"--bogus"}, "--bogus"},
   };
   for (const Case& c : cases) {
     ParsedOptions p = ParseAppOptions(c.args);

@@ -52,7 +52,8 @@ TEST(Euler, AppliesZThenXThenY) {
 }
 
 TEST(Euler, RoundTripsIncludingGimbalLock) {
-  const Vec3 angles[] = {{0, 0, 0}, {10, 20, 30}, {350, 185, 95}, {80, 300, 10}, {271, 45, 0}, {90, 30, 0}, {270, 10, 0}};
+  const Vec3 angles[] = {{0, 0, 0},    {10, 20, 30}, {350, 185, 95}, {80, 300, 10},
+                         {271, 45, 0}, {90, 30, 0},  {270, 10, 0}};
   for (const Vec3& e : angles) {
     Quat q = Math::Euler(e);
     Vec3 back = Math::EulerAngles(q);
@@ -79,8 +80,7 @@ TEST(Interpolation, QuaternionsTakeTheShortArc) {
   Quat a = Math::AngleAxis(170, Dir::Up);
   Quat b = Math::AngleAxis(-170, Dir::Up);
   // Half way between 170 and -170 the short way round is 180, not 0.
-  for (Quat mid : {Math::Slerp(a, b, 0.5f), Math::Lerp(a, b, 0.5f)})
-    ExpectVec(Dir::Back, mid * Dir::Forward, 1e-4f);
+  for (Quat mid : {Math::Slerp(a, b, 0.5f), Math::Lerp(a, b, 0.5f)}) ExpectVec(Dir::Back, mid * Dir::Forward, 1e-4f);
   EXPECT_TRUE(Math::Approximately(b, Math::Slerp(a, b, 3.0f)));  // t is clamped
 }
 
