@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "core/Math.h"
 #include "core/Time.h"
 #include "scene/Component.h"
@@ -148,7 +149,10 @@ void AddInactivePool(World& world, int count) {
 void RunFrames(benchmark::State& state, World& world) {
   world.Step(kFrame);  // every component runs Start outside the measurement
   const std::size_t active = world.ActiveComponentCount();
+  const std::int64_t allocationsBefore = AllocationCount();
   for (auto _ : state) world.Step(kFrame);
+  const auto allocations = static_cast<double>(AllocationCount() - allocationsBefore);
+  state.counters["allocs/frame"] = allocations / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(active));
   state.SetLabel(std::to_string(active) + " active components; items = component updates");
 }
@@ -167,5 +171,28 @@ void BM_Step1000ActivePlus1000Pooled(benchmark::State& state) {
   RunFrames(state, world);
 }
 BENCHMARK(BM_Step1000ActivePlus1000Pooled);
+
+// What a pool pays to hand a copy out and take it back: a 50-node boat moved onto the flume and
+// activated (enable hooks on every component), then moved back and deactivated.
+void BM_ActivateAndDeactivateBoat(benchmark::State& state) {
+  World world(7);
+  const std::unique_ptr<Node> boat = MakeBoatTemplate();
+  boat->SetActive(false);
+  Node& shelf = world.CreateNode("Pool");
+  Node& track = world.CreateNode("Track");
+  Node& copy = world.Instantiate(*boat, &shelf);
+  world.Step(kFrame);
+  const std::int64_t allocationsBefore = AllocationCount();
+  for (auto _ : state) {
+    copy.SetParent(&track, false);
+    copy.SetActive(true);
+    copy.SetParent(&shelf, true);
+    copy.SetActive(false);
+    world.Step(kFrame);
+  }
+  const auto allocations = static_cast<double>(AllocationCount() - allocationsBefore);
+  state.counters["allocs/cycle"] = allocations / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ActivateAndDeactivateBoat);
 
 }  // namespace
