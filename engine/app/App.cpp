@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/Log.h"
+#include "scene/TemplateJson.h"
 
 #ifndef QW_ASSETS_DIR
 #define QW_ASSETS_DIR "assets"
@@ -46,6 +47,17 @@ bool App::Start() {
   Log::Info("Quillwave started: scene ", m_options.scene, ", seed ", m_options.seed,
             m_options.headless ? ", headless" : "");
   return true;
+}
+
+int App::DumpTemplate(const std::string& path) {
+  try {
+    std::string text = TemplateToJson(m_resources->LoadTemplate(path)).dump(2) + "\n";
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  } catch (const AssetError& e) {
+    Log::Error(e.what());
+    return 1;
+  }
 }
 
 float App::NextFrameTime() {
@@ -96,6 +108,10 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
   if (parsed.options->help) {
     std::fputs(AppUsage().c_str(), stdout);
     return 0;
+  }
+  if (!parsed.options->dumpTemplate.empty()) {
+    App app(*parsed.options, registrations);
+    return app.DumpTemplate(parsed.options->dumpTemplate);
   }
   if (!parsed.options->headless)
     Log::Info("This build has no window yet; running headless (use --headless to say so).");

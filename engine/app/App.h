@@ -26,6 +26,8 @@ class App {
   bool RunOneFrame();
   // Native loop: frames until stopped; paces to about 60 frames a second when time is measured.
   int Run();
+  // Prints a template as loaded to stdout; 0, or 1 when it does not load.
+  int DumpTemplate(const std::string& path);
   // Asks the loop to stop after the current frame (window close, SIGINT/SIGTERM).
   void RequestQuit() { m_quitRequested = true; }
 

@@ -28,6 +28,7 @@ std::string AppUsage() {
          ")\n"
          "  --assets DIR       folder of the game's assets\n"
          "  --scene PATH       start scene, as an asset path (default scenes/Main)\n"
+         "  --dump-template P  print template P as the game reads it, every designer value included\n"
          "  --help             show this text\n";
 }
 
@@ -68,6 +69,9 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
       if (!value(options.dataDir) || options.dataDir.empty()) return fail("--data-dir needs a folder");
     } else if (flag == "--assets") {
       if (!value(options.assetsDir) || options.assetsDir.empty()) return fail("--assets needs a folder");
+    } else if (flag == "--dump-template") {
+      if (!value(options.dumpTemplate) || options.dumpTemplate.empty())
+        return fail("--dump-template needs an asset path");
     } else if (flag == "--scene") {
       if (!value(options.scene) || options.scene.empty()) return fail("--scene needs an asset path");
     } else {

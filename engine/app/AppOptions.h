@@ -17,6 +17,7 @@ struct AppOptions {
   std::string dataDir;    // where stored records live
   std::string assetsDir;  // where templates and data live
   std::string scene = "scenes/Main";
+  std::string dumpTemplate;  // print this template as loaded (every designer value) and exit
   bool help = false;
 };
 

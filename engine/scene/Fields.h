@@ -21,7 +21,7 @@
 
 namespace qw {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps keys in file order, for messages and dumps
 class Resources;
 
 // Bad designer data in one field. Path is the field's place below the component ("Levels[2].Track").

@@ -5,8 +5,9 @@
 using namespace qw;
 
 TEST(AppOptions, ReadsEveryFlag) {
-  ParsedOptions p = ParseAppOptions({"--headless", "--frames", "600", "--fixed-dt", "0.0166667", "--seed", "42",
-                                     "--data-dir", "/tmp/qw", "--assets", "here", "--scene", "scenes/Test"});
+  ParsedOptions p =
+      ParseAppOptions({"--headless", "--frames", "600", "--fixed-dt", "0.0166667", "--seed", "42", "--data-dir",
+                       "/tmp/qw", "--assets", "here", "--scene", "scenes/Test", "--dump-template", "boats/Dinghy"});
   ASSERT_TRUE(p.options) << p.error;
   EXPECT_TRUE(p.options->headless);
   EXPECT_EQ(600, p.options->frames);
@@ -16,6 +17,7 @@ TEST(AppOptions, ReadsEveryFlag) {
   EXPECT_EQ("/tmp/qw", p.options->dataDir);
   EXPECT_EQ("here", p.options->assetsDir);
   EXPECT_EQ("scenes/Test", p.options->scene);
+  EXPECT_EQ("boats/Dinghy", p.options->dumpTemplate);
 
   ParsedOptions defaults = ParseAppOptions({});
   ASSERT_TRUE(defaults.options);

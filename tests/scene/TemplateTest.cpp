@@ -8,6 +8,7 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/Layers.h"
 #include "scene/Spinner.h"
+#include "scene/TemplateJson.h"
 
 using namespace qw;
 using namespace qw::test;
@@ -184,6 +185,17 @@ TEST_F(Templates, RecordsAndEnumerationsInsideComponents) {
   Write("Settings", R"({ "components": [ { "type": "Roster", "Main": { "Lable": "x" } } ] })");
   message = LoadError("Settings");
   EXPECT_NE(std::string::npos, message.find("field \"Main.Lable\": unknown field")) << message;
+}
+
+TEST_F(Templates, TheDebugViewReadsBackAsTheSameTemplate) {
+  Write("enemies/Duck", kDuck);
+  Write("props/Beak", kBeak);
+  const Json dumped = TemplateToJson(resources->LoadTemplate("enemies/Duck"));
+  EXPECT_EQ(1.5f, dumped["components"][0]["Speed"]) << "defaults are shown";
+  EXPECT_EQ("props/Beak", dumped["components"][0]["Prefab"]);
+  EXPECT_EQ(false, dumped["children"][1]["active"]);
+  Write("enemies/DuckAgain", dumped.dump());
+  EXPECT_EQ(dumped, TemplateToJson(resources->LoadTemplate("enemies/DuckAgain")));
 }
 
 TEST_F(Templates, ComponentDisabledInDataStaysDisabledInCopies) {
