@@ -53,8 +53,8 @@ struct FieldTraits<AssetRef<T>> {
       T& asset = context.resources->template Load<T>(path);
       field = AssetRef<T>(std::move(path), &asset);
     } catch (const AssetError& e) {
-      if (e.GetKind() == AssetError::Kind::Missing) throw FieldError(e.what());
-      throw;  // a broken asset names its own file
+      if (e.GetKind() == AssetError::Kind::Invalid) throw;  // a broken asset names its own file
+      throw FieldError(e.what());
     }
   }
   static Json Write(const AssetRef<T>& field) { return field.Path().empty() ? Json(nullptr) : Json(field.Path()); }

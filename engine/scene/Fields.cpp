@@ -5,6 +5,18 @@
 
 namespace qw {
 
+bool ReadIntegerInRange(const Json& value, long long lo, long long hi, long long& out) {
+  if (value.is_number_unsigned()) {
+    auto u = value.get<std::uint64_t>();
+    if (hi < 0 || u > static_cast<std::uint64_t>(hi)) return false;
+    out = static_cast<long long>(u);
+    return out >= lo;
+  }
+  if (!value.is_number_integer()) return false;
+  out = value.get<long long>();
+  return out >= lo && out <= hi;
+}
+
 FieldError FieldError::Within(std::string_view outer) const {
   std::string path(outer);
   if (!m_path.empty()) {
@@ -46,8 +58,8 @@ Json FieldTraits<bool>::Write(const bool& field) { return field; }
 
 void FieldTraits<int>::Read(int& field, const Json& value, FieldReadContext&) {
   if (value.is_number_integer()) {
-    auto v = value.get<long long>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    long long v = 0;
+    if (!ReadIntegerInRange(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v))
       throw FieldError("integer out of range");
     field = static_cast<int>(v);
     return;
@@ -142,9 +154,9 @@ void FieldTraits<RGBA32>::Read(RGBA32& field, const Json& value, FieldReadContex
   if (!value.is_array() || value.size() != 4) throw FieldError("expected [r, g, b, a] bytes 0..255");
   std::uint8_t bytes[4];
   for (std::size_t i = 0; i < 4; ++i) {
-    if (!value[i].is_number_integer() || value[i].get<int>() < 0 || value[i].get<int>() > 255)
-      throw FieldError("expected [r, g, b, a] bytes 0..255");
-    bytes[i] = static_cast<std::uint8_t>(value[i].get<int>());
+    long long channel = 0;
+    if (!ReadIntegerInRange(value[i], 0, 255, channel)) throw FieldError("expected [r, g, b, a] bytes 0..255");
+    bytes[i] = static_cast<std::uint8_t>(channel);
   }
   field = {bytes[0], bytes[1], bytes[2], bytes[3]};
 }
@@ -158,9 +170,8 @@ int ReadEnumValue(const Json& value, const std::string_view* names, std::size_t 
     if (text == "None") return -1;
     for (std::size_t i = 0; i < count; ++i)
       if (names[i] == text) return static_cast<int>(i);
-  } else if (value.is_number_integer()) {
-    auto v = value.get<long long>();
-    if (v >= -1 && v < static_cast<long long>(count)) return static_cast<int>(v);
+  } else if (long long v = 0; ReadIntegerInRange(value, -1, static_cast<long long>(count) - 1, v)) {
+    return static_cast<int>(v);
   }
   std::string allowed = "None";
   for (std::size_t i = 0; i < count; ++i) allowed += ", " + std::string(names[i]);

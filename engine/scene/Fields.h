@@ -84,6 +84,9 @@ concept NamedEnum = std::is_enum_v<E> && requires {
   EnumTraits<E>::Names;
 };
 
+// The integer in value when it is one and lies in [lo, hi] (checked before any narrowing).
+bool ReadIntegerInRange(const Json& value, long long lo, long long hi, long long& out);
+
 // Writes and reads whole records: the loader and debug views use these.
 Json WriteFields(const std::function<void(FieldVisitor&)>& visit);
 // Reads the keys of a JSON object into the visited fields. Keys that name no field are an error,

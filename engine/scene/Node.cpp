@@ -40,6 +40,11 @@ void Node::SetParent(Node* parent, bool keepWorldPlacement) {
     Log::Error("SetParent: \"", target->m_name, "\" is not in the same world as \"", m_name, "\"");
     return;
   }
+  if (m_dying || target->m_dying) {
+    Log::Error("SetParent: \"", m_name, "\" cannot move ", m_dying ? "out of" : "into",
+               " a tree that is being destroyed");
+    return;
+  }
   if (target == this || target->IsDescendantOf(*this)) {
     Log::Error("SetParent: \"", m_name, "\" cannot be parented below itself");
     return;
@@ -159,6 +164,12 @@ Component& Node::AddComponent(std::unique_ptr<Component> component) {
   Component& added = *component;
   added.m_node = this;
   m_components.push_back(std::move(component));
+  if (m_world && m_world->IsClosedToNewLife(*this)) {
+    Log::Warning("AddComponent: ", added.TypeName(), " on \"", m_name,
+                 "\" while it is being destroyed; it is deleted with the node and runs no hooks");
+    added.m_dying = true;
+    return added;
+  }
   if (m_world) {
     added.m_awoken = true;
     added.Awake();

@@ -27,8 +27,9 @@ static bool IsSafeAssetPath(std::string_view path) {
 
 std::filesystem::path Resources::FileFor(std::string_view assetPath, std::string_view extension) const {
   if (!IsSafeAssetPath(assetPath))
-    throw AssetError(AssetError::Kind::Invalid, "asset path \"" + std::string(assetPath) +
-                                                    "\" must be relative, use \"/\" and stay inside the assets folder");
+    throw AssetError(
+        AssetError::Kind::BadReference,
+        "asset path \"" + std::string(assetPath) + "\" must be relative, use \"/\" and stay inside the assets folder");
   return m_root / (std::string(assetPath) + std::string(extension));
 }
 

@@ -18,11 +18,12 @@ class ComponentRegistry;
 class Node;
 class Resources;
 
-// A load that failed. Missing: no file for the path. Invalid: the file (or the path) is bad; the
-// message names the file, node, component and field.
+// A load that failed. Missing: no file for the path. BadReference: the path itself cannot be used
+// (it leaves the assets folder, or an asset refers back to itself); whoever holds the path adds
+// where it was written. Invalid: the file is bad; the message names the file, node, component and field.
 class AssetError : public std::runtime_error {
  public:
-  enum class Kind { Missing, Invalid };
+  enum class Kind { Missing, BadReference, Invalid };
   AssetError(Kind kind, const std::string& message) : std::runtime_error(message), m_kind(kind) {}
   Kind GetKind() const { return m_kind; }
 
@@ -71,7 +72,7 @@ T& Resources::Load(std::string_view path) {
   std::string key = std::string(typeid(T).name()) + '\n' + std::string(path);
   if (auto it = m_cache.find(key); it != m_cache.end()) return *static_cast<T*>(it->second.get());
   if (m_loading.contains(key))
-    throw AssetError(AssetError::Kind::Invalid, "asset \"" + std::string(path) + "\" refers back to itself");
+    throw AssetError(AssetError::Kind::BadReference, "asset \"" + std::string(path) + "\" refers back to itself");
   m_loading.insert(key);
   std::unique_ptr<T> asset;
   try {

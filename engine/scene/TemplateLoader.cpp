@@ -40,10 +40,14 @@ class TemplateParser {
       try {
         node = m_resources.LoadTemplate(it->get<std::string>()).CloneTree();
       } catch (const AssetError& e) {
-        if (e.GetKind() != AssetError::Kind::Missing) throw;
+        if (e.GetKind() == AssetError::Kind::Invalid) throw;  // a broken template names its own file
         Fail(where, "", "template", e.what());
       }
-      if (name != json.end()) node->SetName(name->get<std::string>());
+      if (name != json.end()) {
+        node->SetName(name->get<std::string>());
+      } else if (parentPath.empty()) {
+        node->SetName(defaultName);  // a root is named after its file
+      }
     } else {
       node = Node::NewTemplate(name != json.end() ? name->get<std::string>() : defaultName);
     }
@@ -109,8 +113,8 @@ class TemplateParser {
     if (value.is_string()) {
       int layer = Layers::FromName(value.get<std::string>());
       if (layer >= 0) return layer;
-    } else if (value.is_number_integer() && value.get<int>() >= 0 && value.get<int>() < Layers::Count) {
-      return value.get<int>();
+    } else if (long long layer = 0; ReadIntegerInRange(value, 0, Layers::Count - 1, layer)) {
+      return static_cast<int>(layer);
     }
     std::string names;
     for (int i = 0; i < Layers::Count; ++i) names += std::string(i ? ", " : "") + std::string(Layers::Name(i));

@@ -26,7 +26,15 @@ World::~World() {
   m_destroyComponents.clear();
 }
 
-void World::RemoveSystem(WorldSystem& system) { std::erase(m_systems, &system); }
+void World::RemoveSystem(WorldSystem& system) {
+  if (m_inFrame) {
+    std::replace(m_systems.begin(), m_systems.end(), &system, static_cast<WorldSystem*>(nullptr));
+  } else {
+    std::erase(m_systems, &system);
+  }
+}
+
+bool World::IsClosedToNewLife(const Node& node) const { return m_shuttingDown || node.m_dying; }
 
 Node& World::CreateNode(std::string_view name, Node* parent) { return Adopt(Node::NewTemplate(name), parent); }
 
@@ -42,6 +50,18 @@ Node& World::Adopt(std::unique_ptr<Node> tree, Node* parent) {
   node.m_parent = target;
   target->m_children.push_back(std::move(tree));
   node.AttachTo(this);
+  if (IsClosedToNewLife(*target)) {
+    // Made from a hook while its parent (or the whole world) is being deleted: it goes with the
+    // parent and never runs a hook, so nothing it would register can outlive it.
+    if (m_shuttingDown) {
+      Log::Warning("\"", node.Name(), "\" was made while the world shuts down; it is deleted and runs no hooks");
+    } else {
+      Log::Warning("\"", node.Name(), "\" was made below \"", target->Name(),
+                   "\" while that is being destroyed; it is deleted with it and runs no hooks");
+    }
+    MarkDying(node);
+    return node;
+  }
   node.RecomputeActiveInHierarchy();
   AwakeTree(node);
   RefreshActive(node);
@@ -130,6 +150,7 @@ void World::DestroyNow(Node& node) {
   CollectComponents(node, list);
   for (Component* c : list) SyncEnabled(*c);
   for (Component* c : list) {
+    if (c->m_dying) continue;  // already retired
     c->m_dying = true;
     if (c->m_awoken) c->OnDestroy();
     m_operations.RemoveOwner(*c);
@@ -141,6 +162,7 @@ void World::DestroyNow(Node& node) {
 }
 
 void World::DestroyNow(Component& c) {
+  if (c.m_dying) return;
   c.m_dying = true;
   SyncEnabled(c);
   if (c.m_awoken) c.OnDestroy();
@@ -172,7 +194,11 @@ Node* World::Find(std::string_view name) const { return FindActive(*m_root, name
 
 void World::Step(float realSeconds) {
   m_time.BeginFrame(realSeconds);
-  for (WorldSystem* system : m_systems) system->PreUpdate(*this);
+  m_inFrame = true;
+  // By index up to the count at the start: systems may add or remove systems meanwhile.
+  const std::size_t systemCount = m_systems.size();
+  for (std::size_t i = 0; i < systemCount; ++i)
+    if (WorldSystem* system = m_systems[i]) system->PreUpdate(*this);
 
   const std::size_t count = m_active.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -197,7 +223,10 @@ void World::Step(float realSeconds) {
 
   ProcessDestroyQueue();
   CompactActiveList();
-  for (WorldSystem* system : m_systems) system->PostFrame(*this);
+  for (std::size_t i = 0; i < systemCount; ++i)
+    if (WorldSystem* system = m_systems[i]) system->PostFrame(*this);
+  m_inFrame = false;
+  std::erase(m_systems, nullptr);
 }
 
 void World::BroadcastPause(bool paused) {

@@ -54,6 +54,7 @@ class World {
   Resources* GetResources() const { return m_resources; }
   void SetResources(Resources* resources) { m_resources = resources; }
 
+  // A system added during a frame takes part from the next frame; one removed stops at once.
   void AddSystem(WorldSystem& system) { m_systems.push_back(&system); }
   void RemoveSystem(WorldSystem& system);
 
@@ -73,10 +74,10 @@ class World {
 
   // First active node with this name anywhere in the scene, depth-first pre-order.
   Node* Find(std::string_view name) const;
-  // First active and enabled component of type T in the scene.
+  // First enabled component of type T on an active node, depth-first pre-order over the scene.
   template <class T>
   T* FindComponent() const {
-    return m_root->GetComponentInChildren<T>(false);
+    return FindEnabled<T>(*m_root);
   }
 
   // Runs one frame that lasted realSeconds of real time.
@@ -88,8 +89,20 @@ class World {
 
   // Number of components currently receiving frame steps (for tests and debug views).
   std::size_t ActiveComponentCount() const;
+  // True while nothing new may come to life below node: it is being deleted, or the world is shutting down.
+  bool IsClosedToNewLife(const Node& node) const;
 
  private:
+  template <class T>
+  static T* FindEnabled(const Node& node) {
+    for (std::size_t i = 0; i < node.ComponentCount(); ++i)
+      if (auto* t = dynamic_cast<T*>(node.ComponentAt(i)); t && t->Enabled()) return t;
+    for (std::size_t i = 0; i < node.ChildCount(); ++i)
+      if (const Node* child = node.Child(i); child->ActiveInHierarchy())
+        if (T* t = FindEnabled<T>(*child)) return t;
+    return nullptr;
+  }
+
   friend class Node;
   friend class Component;
 
@@ -113,7 +126,8 @@ class World {
   Routines m_routines;
   Resources* m_resources = nullptr;
   std::unique_ptr<Node> m_root;
-  std::vector<WorldSystem*> m_systems;
+  std::vector<WorldSystem*> m_systems;  // nullptr marks a system removed during a frame
+  bool m_inFrame = false;
 
   std::vector<Component*> m_active;  // enabled components; nullptr marks a slot freed this frame
   bool m_activeHoles = false;

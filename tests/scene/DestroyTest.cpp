@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "core/Log.h"
 
 using namespace qw;
 using namespace qw::test;
@@ -89,6 +90,43 @@ TEST_F(Destruction, HooksMayDestroyMoreWhileDestroying) {
   EXPECT_FALSE(extraRef);
 }
 
+TEST_F(Destruction, HooksCannotMoveNodesAcrossATreeBeingDestroyed) {
+  LogCapture log;
+  // The duck tries to leave the dying level from its OnDisable; a bystander tries to be pulled in.
+  Node& bystander = world.CreateNode("Bystander");
+  Recorder& bystanderRecorder = AddRecorder(bystander, "B");
+  world.GetOperations().Register("Bystander.Wave", bystanderRecorder, [] {});
+  struct Mover : Recorder {
+    Node* leaving = nullptr;
+    Node* joining = nullptr;
+    void OnDisable() override { leaving->SetParent(nullptr); }
+    void OnDestroy() override {
+      joining->SetParent(&GetNode());
+      GetNode().AddComponent<Recorder>().Tag = "Late";
+      GetWorld().CreateNode("Debris", &GetNode());
+    }
+  };
+  auto mover = std::make_unique<Mover>();
+  mover->Tag = "Mover";
+  mover->leaving = &duck;
+  mover->joining = &bystander;
+  level.AddComponent(std::move(mover));
+  Ref<Node> duckRef = duck;
+  journal.clear();
+
+  level.Destroy();
+  world.Step(0.0f);
+  EXPECT_FALSE(duckRef) << "the duck went with its level";
+  EXPECT_EQ(1, std::count(journal.begin(), journal.end(), "D.OnDestroy"));
+  EXPECT_EQ(0, std::count(journal.begin(), journal.end(), "Late.Awake")) << "nothing new comes to life there";
+  EXPECT_EQ(nullptr, bystander.Parent());
+  EXPECT_TRUE(bystanderRecorder.IsActiveAndEnabled());
+  EXPECT_TRUE(world.GetOperations().Invoke("Bystander.Wave"));
+  EXPECT_EQ(nullptr, world.Find("Debris"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot move out of a tree that is being destroyed"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot move into a tree that is being destroyed"));
+}
+
 TEST(WorldShutdown, DeletesEveryNodeThroughItsHooks) {
   JournalScope scope;
   {
@@ -101,4 +139,22 @@ TEST(WorldShutdown, DeletesEveryNodeThroughItsHooks) {
     scope.journal.clear();
   }
   EXPECT_EQ((Journal{"A.OnDisable", "A.OnDestroy", "H.OnDestroy"}), scope.journal);
+}
+
+TEST(WorldShutdown, EndsEvenWhenHooksKeepMakingNodes) {
+  JournalScope scope;
+  struct Respawner : Recorder {
+    void OnDestroy() override {
+      Recorder::OnDestroy();
+      AddRecorder(GetWorld().CreateNode("Wave"), "Next");
+    }
+  };
+  {
+    World world;
+    auto spawner = std::make_unique<Respawner>();
+    spawner->Tag = "First";
+    world.CreateNode("Wave").AddComponent(std::move(spawner));
+    scope.journal.clear();
+  }
+  EXPECT_EQ((Journal{"First.OnDisable", "First.OnDestroy"}), scope.journal);
 }

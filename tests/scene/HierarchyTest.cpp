@@ -96,4 +96,7 @@ TEST_F(Hierarchy, LookupsByNameAndType) {
   EXPECT_EQ("Level/Track/Hidden", hidden.Path());
   EXPECT_EQ("S", shown.GetComponentInParent<Recorder>()->Tag);
   EXPECT_EQ(nullptr, boat.GetComponentInParent<Recorder>());
+  EXPECT_EQ("S", world.FindComponent<Recorder>()->Tag);
+  shown.GetComponent<Recorder>()->SetEnabled(false);
+  EXPECT_EQ(nullptr, world.FindComponent<Recorder>()) << "disabled and inactive ones are not found";
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Recorder.h"
 
 using namespace qw;
@@ -146,4 +148,33 @@ TEST_F(Lifecycle, TimeScaleScalesFrameTimeButNotRealTime) {
   EXPECT_NEAR(0.05, world.GetTime().GameTime(), 1e-6);
   EXPECT_NEAR(0.2, world.GetTime().RealTime(), 1e-6);
   EXPECT_EQ(2, world.GetTime().FrameCount());
+}
+
+TEST_F(Lifecycle, SystemsAddedOrRemovedDuringAFrame) {
+  struct Counter : WorldSystem {
+    int pre = 0, post = 0;
+    WorldSystem* add = nullptr;
+    WorldSystem* remove = nullptr;
+    void PreUpdate(World& w) override {
+      ++pre;
+      if (add) w.AddSystem(*std::exchange(add, nullptr));
+      if (remove) w.RemoveSystem(*std::exchange(remove, nullptr));
+    }
+    void PostFrame(World&) override { ++post; }
+  };
+  Counter first, second, third;
+  first.add = &third;      // joins from the next frame
+  first.remove = &second;  // stops at once
+  world.AddSystem(first);
+  world.AddSystem(second);
+  world.Step(0.1f);
+  world.Step(0.1f);
+  EXPECT_EQ(2, first.pre);
+  EXPECT_EQ(0, second.pre);
+  EXPECT_EQ(1, third.pre);
+  EXPECT_EQ(1, third.post);
+  world.RemoveSystem(first);
+  world.Step(0.1f);
+  EXPECT_EQ(2, first.pre);
+  EXPECT_EQ(2, third.pre);
 }

@@ -123,6 +123,8 @@ TEST_F(Templates, LoadsNodesComponentsAndDesignerValues) {
   EXPECT_EQ(Vec3(0.5f), duck.Child(0)->Child(0)->LocalScale());
   Node& beak = *duck.Child(1);
   EXPECT_EQ("Beak", beak.Name()) << "a nested template takes the name given beside it";
+  Write("props/GoldBeak", R"({ "template": "props/Beak" })");
+  EXPECT_EQ("GoldBeak", resources->LoadTemplate("props/GoldBeak").Name()) << "a root is named after its file";
   EXPECT_FALSE(beak.ActiveSelf());
   EXPECT_EQ(Vec3(0, 0, 0.3f), beak.LocalPosition());
   ASSERT_NE(nullptr, beak.GetComponent<Spinner>());
@@ -225,11 +227,17 @@ TEST_F(Templates, LoadErrorsNameTheFileNodeComponentAndField) {
       {R"({ "children": [ { "template": "props/Nope" } ] })", {"field \"template\"", "missing asset \"props/Nope\""}},
       {R"({ "positon": [0, 0, 0] })", {"node \"Bad\"", "unknown key \"positon\""}},
       {R"({ "layer": "Lava" })", {"field \"layer\"", "expected a layer name"}},
+      {R"({ "layer": 4294967297 })", {"field \"layer\"", "expected a layer name"}},
+      {R"({ "components": [ { "type": "Recorder", "Count": 4294967296 } ] })",
+       {"field \"Count\"", "integer out of range"}},
+      {R"({ "children": [ { "name": "Beak", "template": "../outside" } ] })",
+       {"node \"Bad/Beak\"", "field \"template\"", "stay inside the assets folder"}},
       {R"({ "position": [0, 0] })", {"field \"position\"", "[x, y, z]"}},
       {R"({ "components": [ { "type": "Recorder", "Prefab": "../secrets" } ] })",
-       {"asset path \"../secrets\"", "stay inside the assets folder"}},
+       {"node \"Bad\"", "field \"Prefab\"", "asset path \"../secrets\"", "stay inside the assets folder"}},
       {"{ \"name\": \"Bad\",\n  \"children\": [ } ", {"assets/Bad.json", "line 2", "not valid JSON"}},
-      {R"({ "components": [ { "type": "Recorder", "Prefab": "Bad" } ] })", {"refers back to itself"}},
+      {R"({ "components": [ { "type": "Recorder", "Prefab": "Bad" } ] })",
+       {"field \"Prefab\"", "refers back to itself"}},
   };
   for (const Case& c : cases) {
     resources = std::make_unique<Resources>(root, registry);  // forget what failed before
