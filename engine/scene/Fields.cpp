@@ -30,7 +30,9 @@ namespace {
 
 float ReadNumber(const Json& value, const char* what = "expected a number") {
   if (!value.is_number()) throw FieldError(what);
-  return value.get<float>();
+  const auto number = value.get<float>();
+  if (!std::isfinite(number)) throw FieldError("number too large for a float");
+  return number;
 }
 
 template <int N>
@@ -81,6 +83,7 @@ Json FieldTraits<float>::Write(const float& field) { return field; }
 void FieldTraits<double>::Read(double& field, const Json& value, FieldReadContext&) {
   if (!value.is_number()) throw FieldError("expected a number");
   field = value.get<double>();
+  if (!std::isfinite(field)) throw FieldError("number too large");
 }
 Json FieldTraits<double>::Write(const double& field) { return field; }
 

@@ -64,7 +64,7 @@ class TemplateParser {
       } else if (key == "rotation") {
         node->SetLocalRotation(Read<Quat>(value, path, key));
       } else if (key == "scale") {
-        node->SetLocalScale(value.is_number() ? Vec3(value.get<float>()) : Read<Vec3>(value, path, key));
+        node->SetLocalScale(value.is_number() ? Vec3(Read<float>(value, path, key)) : Read<Vec3>(value, path, key));
       } else if (key == "components") {
         if (!value.is_array()) Fail(path, "", key, "expected a list of components");
         for (const Json& c : value) node->AddComponent(ParseComponent(c, path));

@@ -233,6 +233,7 @@ TEST_F(Templates, LoadErrorsNameTheFileNodeComponentAndField) {
       {R"({ "children": [ { "name": "Beak", "template": "../outside" } ] })",
        {"node \"Bad/Beak\"", "field \"template\"", "stay inside the assets folder"}},
       {R"({ "position": [0, 0] })", {"field \"position\"", "[x, y, z]"}},
+      {R"({ "scale": 1e39 })", {"field \"scale\"", "too large for a float"}},
       {R"({ "components": [ { "type": "Recorder", "Prefab": "../secrets" } ] })",
        {"node \"Bad\"", "field \"Prefab\"", "asset path \"../secrets\"", "stay inside the assets folder"}},
       {"{ \"name\": \"Bad\",\n  \"children\": [ } ", {"assets/Bad.json", "line 2", "not valid JSON"}},
