@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/App.h"
 #include "app/AppOptions.h"
 
 using namespace qw;
@@ -42,4 +43,22 @@ TEST(AppOptions, BadValuesNameTheFlag) {
     EXPECT_FALSE(p.options) << c.args[0];
     EXPECT_NE(std::string::npos, p.error.find(c.flag)) << p.error;
   }
+}
+
+TEST(App, RunsTheStartSceneForTheFramesAskedWithTheGivenSeedAndFrameTime) {
+  AppOptions options;
+  options.headless = true;
+  options.frames = 3;
+  options.fixedDt = 0.25f;
+  options.seed = 42;
+  options.seedGiven = true;
+  options.assetsDir = QW_ASSETS_DIR;
+  App app(options, {&RegisterSceneComponents});
+  ASSERT_TRUE(app.Start());
+  EXPECT_EQ(42u, app.GetWorld().GetRandom().Seed());
+  EXPECT_NE(nullptr, app.GetWorld().Find("Main"));
+  EXPECT_EQ(0, app.Run());
+  EXPECT_EQ(3, app.GetWorld().GetTime().FrameCount());
+  EXPECT_DOUBLE_EQ(0.75, app.GetWorld().GetTime().GameTime());
+  EXPECT_FALSE(app.RunOneFrame()) << "stays stopped";
 }
