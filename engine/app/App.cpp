@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "core/Log.h"
+#include "platform/PngWriter.h"
+#include "render/RenderComponents.h"
+#include "render/RenderScene.h"
 #include "scene/TemplateJson.h"
 
 #ifndef QW_ASSETS_DIR
@@ -17,11 +20,13 @@ namespace {
 volatile std::sig_atomic_t g_signalled = 0;
 void OnSignal(int) { g_signalled = 1; }
 
-constexpr float kMaxFrameTime = 0.1f;  // a long stall (debugger, window drag) counts as one slow frame
 constexpr float kPacedFrameTime = 1.0f / 60.0f;
 }  // namespace
 
-App::App(AppOptions options, const std::vector<Registration>& registrations) : m_options(std::move(options)) {
+App::App(AppOptions options, const std::vector<Registration>& registrations, std::unique_ptr<Platform> platform)
+    : m_options(std::move(options)), m_platform(std::move(platform)), m_clock(m_options.fixedDt) {
+  if (!m_platform) m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
+  RegisterRenderComponents(m_registry);  // the engine's own drawing components are always there
   for (Registration r : registrations) r(m_registry);
   if (m_options.assetsDir.empty()) m_options.assetsDir = QW_ASSETS_DIR;
   if (!m_options.seedGiven)
@@ -29,6 +34,14 @@ App::App(AppOptions options, const std::vector<Registration>& registrations) : m
   m_resources = std::make_unique<Resources>(m_options.assetsDir, m_registry);
   m_world = std::make_unique<World>(m_options.seed);
   m_world->SetResources(m_resources.get());
+  m_world->SetService(&m_input);
+  m_world->AddSystem(m_input);
+  m_input.SetScreenSize(static_cast<float>(m_platform->Width()), static_cast<float>(m_platform->Height()));
+  RenderScene::Of(*m_world).SetScreenSize(m_platform->Width(), m_platform->Height());
+  if (!m_options.hold.empty()) {
+    std::string error;
+    if (auto script = HoldScript::Parse(m_options.hold, error)) m_input.SetHoldScript(*script);
+  }
 }
 
 App::~App() {
@@ -44,8 +57,7 @@ bool App::Start() {
     Log::Error(e.what());
     return false;
   }
-  Log::Info("Quillwave started: scene ", m_options.scene, ", seed ", m_options.seed,
-            m_options.headless ? ", headless" : "");
+  Log::Info("Quillwave started: scene ", m_options.scene, ", seed ", m_options.seed, ", ", m_platform->Describe());
   return true;
 }
 
@@ -60,17 +72,16 @@ int App::DumpTemplate(const std::string& path) {
   }
 }
 
-float App::NextFrameTime() {
-  if (m_options.fixedDt > 0.0f) return m_options.fixedDt;
-  auto now = std::chrono::steady_clock::now();
-  float dt = m_firstFrame ? 0.0f : std::chrono::duration<float>(now - m_lastFrame).count();
-  m_lastFrame = now;
-  m_firstFrame = false;
-  return dt < kMaxFrameTime ? dt : kMaxFrameTime;
-}
+float App::NextFrameTime() { return m_clock.Next(std::chrono::steady_clock::now()); }
 
 bool App::RunOneFrame() {
   if (g_signalled) m_quitRequested = true;
+  if (!m_quitRequested && !m_quitSent) {
+    PlatformEvents events;
+    m_platform->Poll(m_input, events);
+    if (events.pauseChanged) m_world->BroadcastPause(events.paused);
+    if (events.quit) m_quitRequested = true;  // the window is closing: no further frame
+  }
   if (m_quitRequested || (m_options.frames >= 0 && m_world->GetTime().FrameCount() >= m_options.frames)) {
     if (!m_quitSent) {
       m_quitSent = true;
@@ -78,14 +89,37 @@ bool App::RunOneFrame() {
     }
     return false;
   }
+
+  RenderScene& scene = RenderScene::Of(*m_world);
+  scene.SetScreenSize(m_platform->Width(), m_platform->Height());
   m_world->Step(NextFrameTime());
+  m_platform->Render(scene);
+  if (!m_options.screenshot.empty() && m_world->GetTime().FrameCount() == m_options.screenshotFrame) {
+    TakeScreenshot();
+    m_quitRequested = true;
+  }
+  m_platform->Present();
   return true;
+}
+
+void App::TakeScreenshot() {
+  std::string error;
+  if (!m_platform->ReadPixels(m_pixels)) {
+    error = "nothing is drawn headless";
+  } else if (WritePng(m_options.screenshot, m_pixels, m_platform->Width(), m_platform->Height(), error)) {
+    Log::Info("Screenshot of frame ", m_options.screenshotFrame, " written to ", m_options.screenshot, " (",
+              m_platform->Width(), "x", m_platform->Height(), ")");
+    return;
+  }
+  Log::Error("Screenshot ", m_options.screenshot, ": ", error);
+  m_status = 1;
 }
 
 int App::Run() {
   auto frameStart = std::chrono::steady_clock::now();
   while (RunOneFrame()) {
-    if (m_options.fixedDt > 0.0f) continue;  // deterministic runs go as fast as they can
+    if (m_options.fixedDt > 0.0f) continue;   // deterministic runs go as fast as they can
+    if (m_platform->PacesFrames()) continue;  // presenting already waited for the display
     frameStart +=
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(kPacedFrameTime));
     auto now = std::chrono::steady_clock::now();
@@ -95,7 +129,7 @@ int App::Run() {
       frameStart = now;
     }
   }
-  return 0;
+  return m_status;
 }
 
 int RunApplication(int argc, char** argv, const std::vector<App::Registration>& registrations) {
@@ -113,12 +147,29 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
     App app(*parsed.options, registrations);
     return app.DumpTemplate(parsed.options->dumpTemplate);
   }
-  if (!parsed.options->headless)
-    Log::Info("This build has no window yet; running headless (use --headless to say so).");
+  std::unique_ptr<Platform> platform;
+  if (!parsed.options->headless) {
+    WindowOptions window;
+    window.width = parsed.options->windowWidth;
+    window.height = parsed.options->windowHeight;
+    window.vsync = parsed.options->vsync && parsed.options->fixedDt <= 0.0f;
+    window.api = parsed.options->gl == "es"     ? WindowOptions::Api::ES
+                 : parsed.options->gl == "core" ? WindowOptions::Api::Core
+                                                : WindowOptions::Api::Auto;
+    std::string error;
+    platform = CreateSdlPlatform(window, error);
+    if (!platform) {
+      std::fprintf(stderr,
+                   "quillwave: cannot open a window: %s; run with --headless, under xvfb-run, or with "
+                   "SDL_VIDEODRIVER=offscreen\n",
+                   error.c_str());
+      return 1;
+    }
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  App app(*parsed.options, registrations);
+  App app(*parsed.options, registrations, std::move(platform));
   if (!app.Start()) return 1;
   return app.Run();
 }

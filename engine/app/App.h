@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "app/FrameClock.h"
+#include "input/Input.h"
+#include "platform/Platform.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
@@ -17,7 +20,8 @@ class App {
  public:
   using Registration = void (*)(ComponentRegistry&);
 
-  App(AppOptions options, const std::vector<Registration>& registrations);
+  // Headless options get the null platform; otherwise give the window (CreateSdlPlatform).
+  App(AppOptions options, const std::vector<Registration>& registrations, std::unique_ptr<Platform> platform = nullptr);
   ~App();
 
   // Loads the start scene into the world; false (after logging why) when an asset is bad.
@@ -32,20 +36,28 @@ class App {
   void RequestQuit() { m_quitRequested = true; }
 
   World& GetWorld() { return *m_world; }
+  Input& GetInput() { return m_input; }
+  Platform& GetPlatform() { return *m_platform; }
+  // Exit status of the run so far: 1 once a screenshot could not be written.
+  int Status() const { return m_status; }
   Resources& GetResources() { return *m_resources; }
   const AppOptions& Options() const { return m_options; }
 
  private:
   float NextFrameTime();
+  void TakeScreenshot();
 
   AppOptions m_options;
+  std::unique_ptr<Platform> m_platform;
+  Input m_input;
+  FrameClock m_clock;
   ComponentRegistry m_registry;
   std::unique_ptr<Resources> m_resources;
   std::unique_ptr<World> m_world;
-  std::chrono::steady_clock::time_point m_lastFrame;
-  bool m_firstFrame = true;
   bool m_quitRequested = false;
   bool m_quitSent = false;
+  int m_status = 0;
+  std::vector<RGBA32> m_pixels;
 };
 
 // The whole program: parses argv, starts the app and runs it; returns the process exit status

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "input/HoldScript.h"
+
 namespace qw {
 
 namespace {
@@ -29,6 +31,12 @@ std::string AppUsage() {
          "  --assets DIR       folder of the game's assets\n"
          "  --scene PATH       start scene, as an asset path (default scenes/Main)\n"
          "  --dump-template P  print template P as the game reads it, every designer value included\n"
+         "  --window WxH       window size in pixels (default 540x960, portrait)\n"
+         "  --no-vsync         do not wait for the display between frames\n"
+         "  --gl API           auto (OpenGL ES 3.0, else desktop 3.3 core), es or core\n"
+         "  --hold PATTERN     hold the screen at these seconds of game time, e.g. \"0.0-2.5,3.0-6.0\"\n"
+         "  --screenshot FILE  write a PNG of one frame to FILE, then quit\n"
+         "  --screenshot-frame N  the frame that --screenshot writes (default 1)\n"
          "  --help             show this text\n";
 }
 
@@ -74,10 +82,35 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
         return fail("--dump-template needs an asset path");
     } else if (flag == "--scene") {
       if (!value(options.scene) || options.scene.empty()) return fail("--scene needs an asset path");
+    } else if (flag == "--window") {
+      int w = 0, h = 0;
+      auto x = text.npos;
+      if (!value(text) || (x = text.find('x')) == text.npos || !ParseNumber(text.substr(0, x), w) ||
+          !ParseNumber(text.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return fail("--window needs a size such as 540x960 (64 to 8192 pixels each way)");
+      options.windowWidth = w;
+      options.windowHeight = h;
+    } else if (flag == "--no-vsync") {
+      options.vsync = false;
+    } else if (flag == "--gl") {
+      if (!value(options.gl) || (options.gl != "auto" && options.gl != "es" && options.gl != "core"))
+        return fail("--gl needs auto, es or core");
+    } else if (flag == "--hold") {
+      if (!value(options.hold)) return fail("--hold needs a pattern such as \"0.0-2.5,3.0-6.0\"");
+      std::string why;
+      if (!HoldScript::Parse(options.hold, why)) return fail("--hold: " + why);
+    } else if (flag == "--screenshot") {
+      if (!value(options.screenshot) || options.screenshot.empty()) return fail("--screenshot needs a file name");
+    } else if (flag == "--screenshot-frame") {
+      if (!value(text) || !ParseNumber(text, options.screenshotFrame) || options.screenshotFrame < 1)
+        return fail("--screenshot-frame needs a frame number, 1 or more");
     } else {
       return fail("unknown option \"" + flag + "\" (see --help)");
     }
   }
+  if (!options.screenshot.empty() && options.headless)
+    return fail(
+        "--screenshot draws a frame, so it cannot run --headless (with no display, set SDL_VIDEODRIVER=offscreen)");
   return {options, ""};
 }
 

@@ -18,6 +18,13 @@ struct AppOptions {
   std::string assetsDir;  // where templates and data live
   std::string scene = "scenes/Main";
   std::string dumpTemplate;  // print this template as loaded (every designer value) and exit
+  int windowWidth = 540;     // portrait by default, as a phone is held
+  int windowHeight = 960;
+  bool vsync = true;
+  std::string gl = "auto";  // "auto" (ES 3.0, else desktop 3.3 core), "es" or "core"
+  std::string hold;         // scripted screen holds, "0.0-2.5,3.0-6.0" seconds of game time
+  std::string screenshot;   // write a PNG of frame screenshotFrame here, then quit
+  int screenshotFrame = 1;
   bool help = false;
 };
 

@@ -15,6 +15,8 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "core/Random.h"
@@ -53,6 +55,36 @@ class World {
   // The asset store the scene was loaded from (set by the application; nullptr in bare tests).
   Resources* GetResources() const { return m_resources; }
   void SetResources(Resources* resources) { m_resources = resources; }
+
+  // Engine services that components reach through their world (pointer input, the render scene):
+  // at most one per type, owned by whoever sets it (the application, or a test). Get answers nullptr
+  // when none is set.
+  template <class T>
+  void SetService(T* service) {
+    for (auto& [type, pointer] : m_services)
+      if (*type == typeid(T)) {
+        pointer = service;
+        return;
+      }
+    m_services.emplace_back(&typeid(T), service);
+  }
+  template <class T>
+  T* GetService() const {
+    for (const auto& [type, pointer] : m_services)
+      if (*type == typeid(T)) return static_cast<T*>(pointer);
+    return nullptr;
+  }
+
+  // The service of type T, made (and owned by the world, outliving every node) when none is set.
+  template <class T>
+  T& EnsureService() {
+    if (T* existing = GetService<T>()) return *existing;
+    auto owned = std::make_shared<T>();
+    T& service = *owned;
+    m_ownedServices.push_back(std::move(owned));
+    SetService(&service);
+    return service;
+  }
 
   // A system added during a frame takes part from the next frame; one removed stops at once.
   void AddSystem(WorldSystem& system) { m_systems.push_back(&system); }
@@ -125,7 +157,9 @@ class World {
   Operations m_operations;
   Routines m_routines;
   Resources* m_resources = nullptr;
+  std::vector<std::shared_ptr<void>> m_ownedServices;  // declared before the tree: outlives every node
   std::unique_ptr<Node> m_root;
+  std::vector<std::pair<const std::type_info*, void*>> m_services;
   std::vector<WorldSystem*> m_systems;  // nullptr marks a system removed during a frame
   bool m_inFrame = false;
 

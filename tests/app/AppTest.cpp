@@ -2,6 +2,8 @@
 
 #include "app/App.h"
 #include "app/AppOptions.h"
+#include "render/RenderScene.h"
+#include "scene/Component.h"
 
 using namespace qw;
 
@@ -61,4 +63,124 @@ TEST(App, RunsTheStartSceneForTheFramesAskedWithTheGivenSeedAndFrameTime) {
   EXPECT_EQ(3, app.GetWorld().GetTime().FrameCount());
   EXPECT_DOUBLE_EQ(0.75, app.GetWorld().GetTime().GameTime());
   EXPECT_FALSE(app.RunOneFrame()) << "stays stopped";
+}
+
+TEST(AppOptions, ReadsWindowInputAndScreenshotFlags) {
+  ParsedOptions p = ParseAppOptions({"--window", "720x1280", "--no-vsync", "--gl", "core", "--hold", "0.0-2.5,3.0-6.0",
+                                     "--screenshot", "out.png", "--screenshot-frame", "10"});
+  ASSERT_TRUE(p.options) << p.error;
+  EXPECT_EQ(720, p.options->windowWidth);
+  EXPECT_EQ(1280, p.options->windowHeight);
+  EXPECT_FALSE(p.options->vsync);
+  EXPECT_EQ("core", p.options->gl);
+  EXPECT_EQ("0.0-2.5,3.0-6.0", p.options->hold);
+  EXPECT_EQ("out.png", p.options->screenshot);
+  EXPECT_EQ(10, p.options->screenshotFrame);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--window", "540"},
+      {"--window", "10x10"},
+      {"--window", "540x960x2"},
+      {"--gl", "vulkan"},
+      {"--hold", "2-1"},
+      {"--screenshot-frame", "0"},
+      {"--screenshot", "a.png", "--headless"},
+  };
+  for (const auto& args : bad) {
+    ParsedOptions q = ParseAppOptions(args);
+    EXPECT_FALSE(q.options) << args[0] << " " << args[1];
+    EXPECT_NE(std::string::npos, q.error.find(args[0] == "--screenshot" ? "--screenshot" : args[0])) << q.error;
+  }
+}
+
+TEST(FrameClock, MeasuresRealTimeClampedToATenthOfASecond) {
+  using namespace std::chrono_literals;
+  FrameClock clock;
+  FrameClock::TimePoint t{};
+  EXPECT_EQ(0.0f, clock.Next(t)) << "the first frame has no length";
+  EXPECT_NEAR(0.016f, clock.Next(t + 16ms), 1e-6f);
+  EXPECT_NEAR(0.1f, clock.Next(t + 16ms + 2s), 1e-6f) << "a stall counts as one slow frame";
+  EXPECT_EQ(0.0f, clock.Next(t + 1s)) << "a clock going back gives an empty frame, never a negative one";
+  EXPECT_NEAR(0.05f, clock.Next(t + 1050ms), 1e-6f);
+
+  FrameClock fixed(0.25f);
+  EXPECT_EQ(0.25f, fixed.Next(t));
+  EXPECT_EQ(0.25f, fixed.Next(t + 10s));
+}
+
+namespace {
+
+// Records the app notifications it gets.
+class AppEventsProbe : public Component {
+  QW_COMPONENT(AppEventsProbe)
+ public:
+  std::vector<std::string>* journal = nullptr;
+  void OnApplicationPause(bool paused) override { journal->push_back(paused ? "pause" : "resume"); }
+  void OnApplicationQuit() override { journal->push_back("quit"); }
+};
+
+// A platform whose events a test scripts frame by frame.
+class ScriptedPlatform final : public Platform {
+ public:
+  std::vector<PlatformEvents> frames;
+  std::size_t next = 0;
+  int rendered = 0;
+  void Poll(Input& input, PlatformEvents& events) override {
+    if (next < frames.size()) events = frames[next++];
+    if (next == 2) input.MouseDown({10, 20});
+  }
+  int Width() const override { return 300; }
+  int Height() const override { return 600; }
+  void Render(RenderScene&) override { ++rendered; }
+  bool ReadPixels(std::vector<RGBA32>&) override { return false; }
+  void Present() override {}
+  std::string Describe() const override { return "scripted"; }
+};
+
+}  // namespace
+
+TEST(App, DeliversPauseResumeAndQuitFromThePlatformAndFeedsItsInput) {
+  auto platform = std::make_unique<ScriptedPlatform>();
+  ScriptedPlatform& events = *platform;
+  PlatformEvents pause, resume, quit;
+  pause.pauseChanged = true;
+  pause.paused = true;
+  resume.pauseChanged = true;
+  quit.quit = true;
+  events.frames = {PlatformEvents{}, pause, resume, quit};
+
+  AppOptions options;
+  options.fixedDt = 0.1f;
+  options.assetsDir = QW_ASSETS_DIR;
+  App app(options, {&RegisterSceneComponents}, std::move(platform));
+  ASSERT_TRUE(app.Start());
+  std::vector<std::string> journal;
+  app.GetWorld().CreateNode("Probe").AddComponent<AppEventsProbe>().journal = &journal;
+
+  EXPECT_EQ(0, app.Run());
+  EXPECT_EQ((std::vector<std::string>{"pause", "resume", "quit"}), journal);
+  EXPECT_EQ(3, app.GetWorld().GetTime().FrameCount()) << "the quit comes before a fourth frame is stepped";
+  EXPECT_EQ(3, events.rendered);
+  EXPECT_TRUE(Input::Of(app.GetWorld()).IsScreenHeld()) << "the platform's pointer reaches the world's input";
+  EXPECT_EQ(300, RenderScene::Of(app.GetWorld()).ScreenWidth());
+}
+
+TEST(App, TheHoldPatternFollowsGameTimeAndTheTimeScale) {
+  AppOptions options;
+  options.headless = true;
+  options.fixedDt = 0.5f;
+  options.hold = "1.0-2.0";
+  options.assetsDir = QW_ASSETS_DIR;
+  App app(options, {&RegisterSceneComponents});
+  ASSERT_TRUE(app.Start());
+  std::vector<bool> held;
+  for (int i = 0; i < 6; ++i) {
+    if (i == 3) app.GetWorld().GetTime().SetTimeScale(0.0f);  // game time stops at 1.5 s
+    app.RunOneFrame();
+    held.push_back(app.GetInput().IsScreenHeld());
+  }
+  // Game time per frame: 0.5, 1.0, 1.5, then stopped at 1.5.
+  EXPECT_EQ((std::vector<bool>{false, true, true, true, true, true}), held);
+  EXPECT_DOUBLE_EQ(1.5, app.GetWorld().GetTime().GameTime());
+  EXPECT_DOUBLE_EQ(3.0, app.GetWorld().GetTime().RealTime()) << "real time runs on at time scale 0";
 }

@@ -1,0 +1,456 @@
+#include "platform/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Log.h"
+#include "platform/GlShaders.h"
+#include "render/Camera.h"
+#include "render/Light.h"
+#include "render/MeshRenderer.h"
+#include "render/RenderScene.h"
+#include "render/Texture.h"
+
+namespace qw {
+
+namespace {
+
+// Interleaved vertex as the shaders read it.
+struct GlVertex {
+  float position[3];
+  float normal[3];
+  std::uint8_t color[4];
+  float uv[2];
+};
+static_assert(sizeof(GlVertex) == 36);
+
+enum Attribute : unsigned { kPosition = 0, kNormal = 1, kColor = 2, kUV = 3 };
+
+std::uint32_t g_nextContext = 1;
+GlRenderer* g_live = nullptr;  // the renderer whose context owns the GPU slots being made
+const GlFunctions* g_liveGl = nullptr;
+std::uint32_t g_liveContext = 0;
+
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Is the box outside one of the frustum planes (each plane: n.x, n.y, n.z, d with n.p + d >= 0 inside)?
+bool Outside(const Vec4 (&planes)[6], const Bounds& b) {
+  for (const Vec4& p : planes) {
+    Vec3 n(p);
+    float r = b.extents.x * std::fabs(n.x) + b.extents.y * std::fabs(n.y) + b.extents.z * std::fabs(n.z);
+    if (glm::dot(n, b.center) + p.w < -r) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(const GlFunctions& gl, bool es) : m_gl(gl), m_es(es), m_context(g_nextContext++) {
+  g_live = this;
+  g_liveGl = &m_gl;
+  g_liveContext = m_context;
+  GpuSlot::SetReleaser(&GlRenderer::ReleaseSlot);
+
+  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k) BuildProgram(static_cast<ShaderKind>(k));
+  std::string header = GlShaders::Header(m_es);
+  m_sky = Compile((header + GlShaders::SkyVertex()).c_str(), (header + GlShaders::SkyFragment()).c_str(), "sky");
+  if (m_sky) {
+    m_skyInvViewProj = m_gl.GetUniformLocation(m_sky, "uInvViewProj");
+    m_skyTop = m_gl.GetUniformLocation(m_sky, "uTop");
+    m_skyHorizon = m_gl.GetUniformLocation(m_sky, "uHorizon");
+  }
+  m_gl.GenVertexArrays(1, &m_emptyVao);
+  m_opaque.reserve(4096);
+  m_transparent.reserve(1024);
+  m_cameras.reserve(8);
+}
+
+GlRenderer::~GlRenderer() {
+  for (Program& p : m_programs)
+    if (p.id) m_gl.DeleteProgram(p.id);
+  if (m_sky) m_gl.DeleteProgram(m_sky);
+  if (m_emptyVao) m_gl.DeleteVertexArrays(1, &m_emptyVao);
+  // Meshes and textures that outlive the context keep stale handles; the context's end frees them.
+  if (g_live == this) {
+    g_live = nullptr;
+    g_liveGl = nullptr;
+    g_liveContext = 0;
+    GpuSlot::SetReleaser(nullptr);
+  }
+}
+
+void GlRenderer::ReleaseSlot(GpuSlot& slot) {
+  if (!g_liveGl || slot.context != g_liveContext) return;
+  // Mesh slots hold a vertex array and two buffers; texture slots a texture in ids[3].
+  if (slot.ids[0]) g_liveGl->DeleteVertexArrays(1, &slot.ids[0]);
+  if (slot.ids[1]) g_liveGl->DeleteBuffers(1, &slot.ids[1]);
+  if (slot.ids[2]) g_liveGl->DeleteBuffers(1, &slot.ids[2]);
+  if (slot.ids[3]) g_liveGl->DeleteTextures(1, &slot.ids[3]);
+}
+
+unsigned GlRenderer::Compile(const char* vertex, const char* fragment, const char* what) {
+  auto stage = [&](GLenum type, const char* source) -> unsigned {
+    unsigned s = m_gl.CreateShader(type);
+    m_gl.ShaderSource(s, 1, &source, nullptr);
+    m_gl.CompileShader(s);
+    GLint ok = 0;
+    m_gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      m_gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
+      Log::Error("Shader \"", what, "\" (", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                 ") does not compile: ", log);
+      m_gl.DeleteShader(s);
+      return 0;
+    }
+    return s;
+  };
+  unsigned vs = stage(GL_VERTEX_SHADER, vertex);
+  unsigned fs = stage(GL_FRAGMENT_SHADER, fragment);
+  if (!vs || !fs) {
+    m_ok = false;
+    return 0;
+  }
+  unsigned program = m_gl.CreateProgram();
+  m_gl.AttachShader(program, vs);
+  m_gl.AttachShader(program, fs);
+  m_gl.BindAttribLocation(program, kPosition, "aPosition");
+  m_gl.BindAttribLocation(program, kNormal, "aNormal");
+  m_gl.BindAttribLocation(program, kColor, "aColor");
+  m_gl.BindAttribLocation(program, kUV, "aUV");
+  m_gl.LinkProgram(program);
+  m_gl.DeleteShader(vs);
+  m_gl.DeleteShader(fs);
+  GLint linked = 0;
+  m_gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    char log[1024] = {};
+    m_gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
+    Log::Error("Shader \"", what, "\" does not link: ", log);
+    m_gl.DeleteProgram(program);
+    m_ok = false;
+    return 0;
+  }
+  return program;
+}
+
+void GlRenderer::BuildProgram(ShaderKind kind) {
+  std::string header = GlShaders::Header(m_es);
+  std::string vs = header + GlShaders::Vertex(kind);
+  std::string fs = header + GlShaders::Fragment(kind);
+  Program& p = m_programs[static_cast<int>(kind)];
+  p.id = Compile(vs.c_str(), fs.c_str(), kind == ShaderKind::Count ? "fallback" : "material");
+  if (!p.id) return;
+  p.model = m_gl.GetUniformLocation(p.id, "uModel");
+  p.viewProj = m_gl.GetUniformLocation(p.id, "uViewProj");
+  p.normalMatrix = m_gl.GetUniformLocation(p.id, "uNormalMatrix");
+  p.texST = m_gl.GetUniformLocation(p.id, "uTexST");
+  p.color = m_gl.GetUniformLocation(p.id, "uColor");
+  p.tex = m_gl.GetUniformLocation(p.id, "uTex");
+  p.lightDir = m_gl.GetUniformLocation(p.id, "uLightDir");
+  p.lightColor = m_gl.GetUniformLocation(p.id, "uLightColor");
+  p.ambient = m_gl.GetUniformLocation(p.id, "uAmbient");
+  p.cameraPos = m_gl.GetUniformLocation(p.id, "uCameraPos");
+}
+
+void GlRenderer::Render(RenderScene& scene, int width, int height) {
+  m_drawCalls = 0;
+  m_gl.Viewport(0, 0, width, height);
+  m_gl.Enable(GL_DEPTH_TEST);
+  m_gl.DepthFunc(GL_LEQUAL);
+  m_gl.FrontFace(GL_CW);  // front faces run clockwise on screen (see Mesh.h)
+
+  m_cameras.assign(scene.Cameras().begin(), scene.Cameras().end());
+  std::stable_sort(m_cameras.begin(), m_cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+  if (m_cameras.empty()) {
+    // Nothing looks at the scene: show the sky colour rather than whatever the buffer held.
+    const RGBA& c = scene.Settings().SkyHorizon;
+    m_gl.ClearColor(c.r, c.g, c.b, 1.0f);
+    m_gl.DepthMask(GL_TRUE);
+    m_gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  for (Camera* camera : m_cameras) DrawCamera(scene, *camera, width, height);
+}
+
+void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera, int width, int height) {
+  ++m_stamp;
+  m_current = nullptr;
+  const RenderSettings& settings = scene.Settings();
+  m_viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+  m_cameraPos = camera.GetNode().Position();
+  m_ambient = {settings.AmbientLight.r, settings.AmbientLight.g, settings.AmbientLight.b};
+  if (const Light* light = scene.MainLight()) {
+    m_lightDir = Math::Normalized(light->Direction());
+    m_lightColor = Vec3(light->Color.r, light->Color.g, light->Color.b) * light->Intensity;
+  } else {
+    m_lightDir = Dir::Down;
+    m_lightColor = Vec3(0.0f);
+  }
+  // Frustum planes from the combined matrix (rows of the clip transform).
+  const Mat4& m = m_viewProj;
+  auto row = [&](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+  m_planes[0] = row(3) + row(0);
+  m_planes[1] = row(3) - row(0);
+  m_planes[2] = row(3) + row(1);
+  m_planes[3] = row(3) - row(1);
+  m_planes[4] = row(3) + row(2);
+  m_planes[5] = row(3) - row(2);
+
+  m_gl.DepthMask(GL_TRUE);
+  switch (camera.Clear) {
+    case ClearMode::Sky:
+    case ClearMode::Color: {
+      const RGBA& c = camera.Clear == ClearMode::Sky ? settings.SkyHorizon : camera.BackgroundColor;
+      m_gl.ClearColor(c.r, c.g, c.b, 1.0f);
+      m_gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case ClearMode::DepthOnly: m_gl.Clear(GL_DEPTH_BUFFER_BIT); break;
+    case ClearMode::Nothing:
+    case ClearMode::Count: break;
+  }
+  if (camera.Clear == ClearMode::Sky && m_sky) {
+    m_gl.Disable(GL_DEPTH_TEST);
+    m_gl.Disable(GL_BLEND);
+    m_gl.Disable(GL_CULL_FACE);
+    m_gl.DepthMask(GL_FALSE);
+    m_gl.UseProgram(m_sky);
+    Mat4 inv = glm::inverse(m_viewProj);
+    m_gl.UniformMatrix4fv(m_skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
+    Vec4 top = settings.SkyTop.ToVec4(), horizon = settings.SkyHorizon.ToVec4();
+    m_gl.Uniform4fv(m_skyTop, 1, &top[0]);
+    m_gl.Uniform4fv(m_skyHorizon, 1, &horizon[0]);
+    m_gl.BindVertexArray(m_emptyVao);
+    m_gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    ++m_drawCalls;
+    m_gl.Enable(GL_DEPTH_TEST);
+  }
+  (void)width;
+  (void)height;
+
+  Collect(scene, camera);
+  std::sort(m_opaque.begin(), m_opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    return a.material < b.material;
+  });
+  std::stable_sort(m_transparent.begin(), m_transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    return a.depth > b.depth;  // far first
+  });
+  for (const DrawItem& item : m_opaque) Draw(item);
+  for (const DrawItem& item : m_transparent) Draw(item);
+  m_gl.BindVertexArray(0);
+}
+
+void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
+  m_opaque.clear();
+  m_transparent.clear();
+  const Vec3 forward = camera.GetNode().Forward();
+  for (MeshRenderer* renderer : scene.Renderers()) {
+    const Node& node = renderer->GetNode();
+    if (!camera.DrawsLayer(node.Layer())) continue;
+    const Mesh* mesh = renderer->GetMesh();
+    if (!mesh || mesh->VertexCount() == 0) continue;
+    Bounds bounds = renderer->WorldBounds();
+    if (Outside(m_planes, bounds)) continue;
+    if (!Upload(*mesh)) continue;
+    const float depth = glm::dot(bounds.center - m_cameraPos, forward);
+    const int materials = renderer->MaterialCount();
+    const int subMeshes = materials == 0 ? 1 : std::min(materials, mesh->SubMeshCount());
+    for (int i = 0; i < subMeshes; ++i) {
+      const Material* material = materials == 0 ? &m_default : renderer->DrawnMaterial(i);
+      if (!material || mesh->Triangles(i).empty()) continue;
+      DrawItem item{mesh, material, &node.LocalToWorld(), i, material->GetRenderQueue(), material->Kind(), depth};
+      (material->IsTransparent() ? m_transparent : m_opaque).push_back(item);
+    }
+  }
+}
+
+void GlRenderer::ApplyState(const Material& material, ShaderKind kind) {
+  if (material.Cull == CullMode::Back) {
+    m_gl.Enable(GL_CULL_FACE);
+    m_gl.CullFace(GL_BACK);
+  } else {
+    m_gl.Disable(GL_CULL_FACE);
+  }
+  const bool ui = kind == ShaderKind::UI;
+  if (ui) {
+    m_gl.Disable(GL_DEPTH_TEST);
+  } else {
+    m_gl.Enable(GL_DEPTH_TEST);
+  }
+  switch (material.Blend) {
+    case BlendMode::Opaque:
+    case BlendMode::Count:
+      m_gl.Disable(GL_BLEND);
+      m_gl.DepthMask(material.IsTransparent() || ui ? GL_FALSE : GL_TRUE);
+      break;
+    case BlendMode::Alpha:
+      m_gl.Enable(GL_BLEND);
+      m_gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      m_gl.DepthMask(GL_FALSE);
+      break;
+    case BlendMode::Additive:
+      m_gl.Enable(GL_BLEND);
+      m_gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+      m_gl.DepthMask(GL_FALSE);
+      break;
+  }
+}
+
+void GlRenderer::Draw(const DrawItem& item) {
+  const Program* program = &m_programs[static_cast<int>(item.kind)];
+  if (!program->id) program = &m_programs[static_cast<int>(ShaderKind::Count)];
+  if (!program->id) return;
+  if (program != m_current) {
+    m_gl.UseProgram(program->id);
+    m_current = program;
+    if (program->stamp != m_stamp) {
+      auto& p = m_programs[program - m_programs];
+      p.stamp = m_stamp;
+      m_gl.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &m_viewProj[0][0]);
+      m_gl.Uniform3fv(p.lightDir, 1, &m_lightDir[0]);
+      m_gl.Uniform3fv(p.lightColor, 1, &m_lightColor[0]);
+      m_gl.Uniform3fv(p.ambient, 1, &m_ambient[0]);
+      m_gl.Uniform3fv(p.cameraPos, 1, &m_cameraPos[0]);
+      m_gl.Uniform1i(p.tex, 0);
+    }
+  }
+  const Material& material = *item.material;
+  ApplyState(material, item.kind);
+
+  const Mat4& model = *item.model;
+  Mat3 normalMatrix = glm::transpose(glm::inverse(Mat3(model)));
+  m_gl.UniformMatrix4fv(program->model, 1, GL_FALSE, &model[0][0]);
+  m_gl.UniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+  Vec4 st(material.MainTextureScale, material.MainTextureOffset);
+  m_gl.Uniform4fv(program->texST, 1, &st[0]);
+  RGBA color = item.kind == ShaderKind::Particles ? material.GetColor("_TintColor") : material.Color();
+  Vec4 c = color.ToVec4();
+  m_gl.Uniform4fv(program->color, 1, &c[0]);
+  const Texture* texture = material.GetMainTexture();
+  BindTexture(texture ? *texture : Textures::White());
+
+  GpuSlot& slot = item.mesh->Gpu();
+  m_gl.BindVertexArray(slot.ids[0]);
+  std::size_t offset = 0;
+  for (int i = 0; i < item.subMesh; ++i) offset += item.mesh->Triangles(i).size();
+  const auto count = static_cast<GLsizei>(item.mesh->Triangles(item.subMesh).size());
+  m_gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));  // NOLINT
+  ++m_drawCalls;
+}
+
+bool GlRenderer::Upload(const Mesh& mesh) {
+  GpuSlot& slot = mesh.Gpu();
+  if (slot.context == m_context && slot.version == mesh.Version()) return slot.ids[0] != 0;
+  if (slot.context != m_context) {
+    for (auto& id : slot.ids) id = 0;  // made by a context that is gone
+    slot.context = m_context;
+  }
+  if (!slot.ids[0]) {
+    m_gl.GenVertexArrays(1, &slot.ids[0]);
+    m_gl.GenBuffers(1, &slot.ids[1]);
+    m_gl.GenBuffers(1, &slot.ids[2]);
+  }
+  slot.version = mesh.Version();
+
+  const auto vertices = mesh.Vertices();
+  const auto normals = mesh.Normals();
+  const auto colors = mesh.Colors();
+  const auto uvs = mesh.UVs();
+  const std::size_t n = vertices.size();
+  m_vertexScratch.resize(n * sizeof(GlVertex));
+  for (std::size_t i = 0; i < n; ++i) {
+    GlVertex v{};
+    std::memcpy(v.position, &vertices[i][0], sizeof v.position);
+    if (normals.size() == n) std::memcpy(v.normal, &normals[i][0], sizeof v.normal);
+    RGBA c = colors.size() == n ? colors[i] : RGBA{1, 1, 1, 1};
+    v.color[0] = ToByte(c.r);
+    v.color[1] = ToByte(c.g);
+    v.color[2] = ToByte(c.b);
+    v.color[3] = ToByte(c.a);
+    if (uvs.size() == n) std::memcpy(v.uv, &uvs[i][0], sizeof v.uv);
+    std::memcpy(&m_vertexScratch[i * sizeof(GlVertex)], &v, sizeof v);
+  }
+  m_indexScratch.clear();
+  bool bad = false;
+  for (int s = 0; s < mesh.SubMeshCount(); ++s) {
+    const auto tris = mesh.Triangles(s);
+    const std::size_t whole = tris.size() - tris.size() % 3;
+    for (std::size_t i = 0; i < tris.size(); i += 3) {
+      if (i >= whole) {
+        // A dangling index or two: keep the sub-mesh's length so the offsets stay right.
+        for (std::size_t j = i; j < tris.size(); ++j) m_indexScratch.push_back(0);
+        bad = true;
+        break;
+      }
+      if (tris[i] >= n || tris[i + 1] >= n || tris[i + 2] >= n) {
+        m_indexScratch.insert(m_indexScratch.end(), {0u, 0u, 0u});  // drawn as nothing
+        bad = true;
+      } else {
+        m_indexScratch.insert(m_indexScratch.end(), {tris[i], tris[i + 1], tris[i + 2]});
+      }
+    }
+  }
+  if (bad) Log::Error("Mesh \"", mesh.Name(), "\": triangles name vertices that do not exist; those are not drawn");
+
+  m_gl.BindVertexArray(slot.ids[0]);
+  m_gl.BindBuffer(GL_ARRAY_BUFFER, slot.ids[1]);
+  m_gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexScratch.size()), m_vertexScratch.data(),
+                  GL_STATIC_DRAW);
+  m_gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot.ids[2]);
+  m_gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indexScratch.size() * sizeof(std::uint32_t)),
+                  m_indexScratch.data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(GlVertex));
+  auto at = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };  // NOLINT
+  m_gl.EnableVertexAttribArray(kPosition);
+  m_gl.VertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(GlVertex, position)));
+  m_gl.EnableVertexAttribArray(kNormal);
+  m_gl.VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(GlVertex, normal)));
+  m_gl.EnableVertexAttribArray(kColor);
+  m_gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(GlVertex, color)));
+  m_gl.EnableVertexAttribArray(kUV);
+  m_gl.VertexAttribPointer(kUV, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(GlVertex, uv)));
+  m_gl.BindVertexArray(0);
+  return true;
+}
+
+void GlRenderer::BindTexture(const Texture& texture) {
+  GpuSlot& slot = texture.Gpu();
+  m_gl.ActiveTexture(GL_TEXTURE0);
+  if (slot.context != m_context) {
+    for (auto& id : slot.ids) id = 0;
+    slot.context = m_context;
+    slot.version = 0;
+  }
+  if (!slot.ids[3]) m_gl.GenTextures(1, &slot.ids[3]);
+  m_gl.BindTexture(GL_TEXTURE_2D, slot.ids[3]);
+  if (slot.version == texture.Version()) return;
+  slot.version = texture.Version();
+  m_gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  m_gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  texture.Pixels().data());
+  const bool linear = texture.GetFilter() == Texture::Filter::Linear;
+  const bool mips = texture.Mipmaps() && linear;
+  if (mips) m_gl.GenerateMipmap(GL_TEXTURE_2D);
+  m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                     mips ? GL_LINEAR_MIPMAP_LINEAR : (linear ? GL_LINEAR : GL_NEAREST));
+  m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+  const GLint wrap = texture.GetWrap() == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void GlRenderer::ReadPixels(std::vector<RGBA32>& pixels, int width, int height) {
+  pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  m_gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  m_gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  for (RGBA32& p : pixels) p.a = 255;  // the window is opaque whatever alpha was written
+}
+
+}  // namespace qw

@@ -1,0 +1,93 @@
+#pragma once
+// Draws a RenderScene with OpenGL ES 3.0 (or desktop 3.3 core, the same calls). Per camera, in
+// order of depth: clear (sky, colour or depth), the opaque pass sorted by shader and material, the
+// transparent pass back to front within each render queue; a UI camera with a higher depth draws
+// the "UI" layer last. Meshes and textures are uploaded when first drawn and again only after
+// they change. Nothing is allocated per frame once the lists have grown to the scene's size.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/GlFunctions.h"
+#include "render/Material.h"
+#include "render/Mesh.h"
+
+namespace qw {
+
+class Camera;
+class MeshRenderer;
+class RenderScene;
+class Texture;
+
+class GlRenderer {
+ public:
+  // gl must be loaded for the current context; false from Ok() (after logging) when a shader fails.
+  GlRenderer(const GlFunctions& gl, bool es);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  bool Ok() const { return m_ok; }
+  void Render(RenderScene& scene, int width, int height);
+  void ReadPixels(std::vector<RGBA32>& pixels, int width, int height);
+
+  // Draw calls of the last frame (for benchmarks and the debug line).
+  int DrawCalls() const { return m_drawCalls; }
+
+ private:
+  struct Program {
+    unsigned id = 0;
+    int model = -1, viewProj = -1, normalMatrix = -1, texST = -1, color = -1, tex = -1;
+    int lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1;
+    int stamp = 0;  // the camera pass whose uniforms it holds
+  };
+  struct DrawItem {
+    const Mesh* mesh;
+    const Material* material;
+    const Mat4* model;
+    int subMesh;
+    int queue;
+    ShaderKind kind;
+    float depth;  // distance from the camera, for the transparent pass
+  };
+
+  unsigned Compile(const char* vertex, const char* fragment, const char* what);
+  void BuildProgram(ShaderKind kind);
+  void DrawCamera(RenderScene& scene, Camera& camera, int width, int height);
+  void Collect(RenderScene& scene, Camera& camera);
+  void Draw(const DrawItem& item);
+  void ApplyState(const Material& material, ShaderKind kind);
+  bool Upload(const Mesh& mesh);
+  void BindTexture(const Texture& texture);
+  static void ReleaseSlot(GpuSlot& slot);
+
+  const GlFunctions& m_gl;
+  bool m_es;
+  bool m_ok = true;
+  std::uint32_t m_context;
+  Program m_programs[static_cast<int>(ShaderKind::Count) + 1];
+  unsigned m_sky = 0;
+  int m_skyInvViewProj = -1, m_skyTop = -1, m_skyHorizon = -1;
+  unsigned m_emptyVao = 0;
+  Material m_default{"Lit", "Default"};
+
+  // Per-pass state.
+  int m_stamp = 0;
+  Mat4 m_viewProj{1.0f};
+  Vec3 m_cameraPos{0.0f};
+  Vec3 m_lightDir{0.0f, -1.0f, 0.0f};
+  Vec3 m_lightColor{0.0f};
+  Vec3 m_ambient{0.0f};
+  Vec4 m_planes[6];
+  const Program* m_current = nullptr;
+  int m_drawCalls = 0;
+
+  std::vector<DrawItem> m_opaque;
+  std::vector<DrawItem> m_transparent;
+  std::vector<Camera*> m_cameras;
+  std::vector<unsigned char> m_vertexScratch;
+  std::vector<std::uint32_t> m_indexScratch;
+  std::vector<RGBA32> m_rowScratch;
+};
+
+}  // namespace qw

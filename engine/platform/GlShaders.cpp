@@ -1,0 +1,114 @@
+#include "platform/GlShaders.h"
+
+namespace qw::GlShaders {
+
+const char* Header(bool es) { return es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n"; }
+
+namespace {
+
+const char* kVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec4 aColor;
+in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec4 uTexST;  // scale in xy, offset in zw
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUV;
+out vec3 vWorld;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vColor = aColor;
+  vUV = aUV * uTexST.xy + uTexST.zw;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kFragment = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUV;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform vec3 uLightDir;    // the direction the light travels
+uniform vec3 uLightColor;  // colour x intensity (black when the scene has no light)
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * uColor * texture(uTex, vUV);
+#if defined(LIT) || defined(WATER)
+  // Meshes without normals come out with zero normals: light them fully rather than black.
+  float len = length(vNormal);
+  vec3 n = len > 1e-5 ? vNormal / len : -uLightDir;
+  float diffuse = max(dot(n, -uLightDir), 0.0);
+  vec3 light = uAmbient + uLightColor * diffuse;
+#ifdef WATER
+  vec3 toEye = normalize(uCameraPos - vWorld);
+  vec3 h = normalize(toEye - uLightDir);
+  c.rgb = c.rgb * light + uLightColor * pow(max(dot(n, h), 0.0), 48.0) * 0.35;
+#else
+  c.rgb *= light;
+#endif
+#endif
+#ifdef FALLBACK
+  c = vec4(1.0, 0.0, 1.0, 1.0);
+#endif
+  fragColor = c;
+}
+)";
+
+const char* Define(ShaderKind kind) {
+  switch (kind) {
+    case ShaderKind::Lit: return "#define LIT\n";
+    case ShaderKind::Water: return "#define WATER\n";
+    case ShaderKind::Unlit:
+    case ShaderKind::VertexColorTransparent:
+    case ShaderKind::Particles:
+    case ShaderKind::UI: return "";
+    case ShaderKind::Count: break;
+  }
+  return "#define FALLBACK\n";
+}
+
+}  // namespace
+
+std::string Vertex(ShaderKind) { return kVertex; }
+std::string Fragment(ShaderKind kind) { return std::string(Define(kind)) + kFragment; }
+
+const char* SkyVertex() {
+  return R"(
+out vec2 vNdc;
+void main() {
+  // One triangle that covers the screen.
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+}
+
+const char* SkyFragment() {
+  return R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+out vec4 fragColor;
+void main() {
+  vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+  float t = clamp(dir.y * 2.0, 0.0, 1.0);
+  fragColor = mix(uHorizon, uTop, sqrt(t));
+}
+)";
+}
+
+}  // namespace qw::GlShaders

@@ -1,0 +1,72 @@
+#pragma once
+// The device layer under the app: the window, its GL context and renderer, and the events that
+// feed pointer input and the app's pause, resume and quit. Two kinds: the SDL window
+// (SdlPlatform) and the headless twin (NullPlatform), which draws nothing and reports no events,
+// so the same game code runs in tests, tools and benchmarks.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Math.h"
+
+namespace qw {
+
+class Input;
+class RenderScene;
+
+struct PlatformEvents {
+  bool quit = false;  // window closed, or the system asks the app to end
+  bool pauseChanged = false;
+  bool paused = false;  // with pauseChanged: lost focus / minimised (true) or back (false)
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Reads the events since the last call: pointer and keys go to input, app events to events.
+  virtual void Poll(Input& input, PlatformEvents& events) = 0;
+  // Drawable size in pixels.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // Draws every enabled camera of the scene, in order of depth, into the back buffer.
+  virtual void Render(RenderScene& scene) = 0;
+  // Reads the frame just drawn (bottom row first, Width() x Height()); false when nothing is drawn.
+  virtual bool ReadPixels(std::vector<RGBA32>& pixels) = 0;
+  virtual void Present() = 0;
+  // One line about the device ("OpenGL ES 3.2 Mesa ... (llvmpipe)", "headless").
+  virtual std::string Describe() const = 0;
+  // True when presenting waits for the display (vsync), so the loop need not pace itself.
+  virtual bool PacesFrames() const { return false; }
+};
+
+class NullPlatform final : public Platform {
+ public:
+  NullPlatform(int width, int height) : m_width(width), m_height(height) {}
+  void Poll(Input&, PlatformEvents&) override {}
+  int Width() const override { return m_width; }
+  int Height() const override { return m_height; }
+  void Render(RenderScene&) override {}
+  bool ReadPixels(std::vector<RGBA32>&) override { return false; }
+  void Present() override {}
+  std::string Describe() const override { return "headless (no window, no drawing)"; }
+
+ private:
+  int m_width;
+  int m_height;
+};
+
+struct WindowOptions {
+  int width = 540;
+  int height = 960;
+  bool vsync = true;
+  enum class Api { Auto, ES, Core } api = Api::Auto;  // Auto: ES 3.0, then desktop 3.3 core
+  bool hidden = false;                                // for tests: a window nobody sees
+};
+
+// The SDL window with a GL context; nullptr (after filling error with one line) when no window
+// can be opened, for example with no display.
+std::unique_ptr<Platform> CreateSdlPlatform(const WindowOptions& options, std::string& error);
+
+}  // namespace qw

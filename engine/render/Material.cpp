@@ -1,0 +1,86 @@
+#include "render/Material.h"
+
+#include "core/Files.h"
+
+namespace qw {
+
+namespace {
+constexpr std::array<std::string_view, static_cast<std::size_t>(ShaderKind::Count)> kShaderNames = {
+    "Lit", "Unlit", "VertexColorTransparent", "Water", "Particles", "UI"};
+
+std::string ShaderList() {
+  std::string out;
+  for (std::string_view n : kShaderNames) out += (out.empty() ? "" : ", ") + std::string(n);
+  return out;
+}
+}  // namespace
+
+Material::Material(std::string shader, std::string name) : Shader(std::move(shader)), m_name(std::move(name)) {}
+
+void Material::VisitFields(FieldVisitor& v) {
+  v("Shader", Shader);
+  v("Colors", Colors);
+  v("Floats", Floats);
+  v("MainTexture", MainTexture);
+  v("MainTextureOffset", MainTextureOffset);
+  v("MainTextureScale", MainTextureScale);
+  v("Blend", Blend);
+  v("Cull", Cull);
+  v("RenderQueue", RenderQueue);
+}
+
+bool Material::ParseShader(std::string_view name, ShaderKind& kind) {
+  for (std::size_t i = 0; i < kShaderNames.size(); ++i)
+    if (kShaderNames[i] == name) {
+      kind = static_cast<ShaderKind>(i);
+      return true;
+    }
+  return false;
+}
+
+ShaderKind Material::Kind() const {
+  ShaderKind kind = ShaderKind::Unlit;
+  return ParseShader(Shader, kind) ? kind : ShaderKind::Count;
+}
+
+RGBA Material::GetColor(std::string_view name) const {
+  const RGBA* c = Colors.Find(name);
+  return c ? *c : RGBA{1, 1, 1, 1};
+}
+
+float Material::GetFloat(std::string_view name, float fallback) const {
+  const float* f = Floats.Find(name);
+  return f ? *f : fallback;
+}
+
+std::unique_ptr<Material> AssetLoader<Material>::Load(Resources& resources, std::string_view path) {
+  const std::string display = resources.DisplayName(path, ".json");
+  std::optional<std::string> text = Files::ReadText(resources.FileFor(path, ".json"));
+  if (!text)
+    throw AssetError(AssetError::Kind::Missing,
+                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
+  Json json;
+  try {
+    json = Json::parse(*text);
+  } catch (const Json::parse_error& e) {
+    throw AssetError(AssetError::Kind::Invalid, display + ": not valid JSON (" + e.what() + ")");
+  }
+  auto material = std::make_unique<Material>();
+  material->SetName(std::string(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1)));
+  FieldReadContext context{&resources};
+  try {
+    if (!json.is_object()) throw FieldError("expected an object of material fields");
+    ReadFields([&](FieldVisitor& v) { material->VisitFields(v); }, json, context);
+    ShaderKind kind;
+    if (!Material::ParseShader(material->Shader, kind))
+      throw FieldError("Shader", "unknown shader \"" + material->Shader + "\" (one of " + ShaderList() + ")");
+    if (material->RenderQueue < -1 || material->RenderQueue > 5000)
+      throw FieldError("RenderQueue", "must be -1 (the blend mode's default) or 0..5000");
+  } catch (const FieldError& e) {
+    std::string where = e.Path().empty() ? "" : "field \"" + e.Path() + "\": ";
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + where + e.what());
+  }
+  return material;
+}
+
+}  // namespace qw

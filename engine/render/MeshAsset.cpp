@@ -1,0 +1,206 @@
+// Reads mesh assets. "primitives/<Name>" is a built-in shape with its default parameters; any
+// other path reads "<path>.json", which is either a shape with parameters
+//   { "primitive": "Torus", "tubeRadius": 0.15, "segments": 32, "tubeSegments": 12 }
+// or raw data
+//   { "vertices": [[x, y, z], ...], "triangles": [0, 1, 2, ...], "normals": [[x, y, z], ...],
+//     "colors": [[r, g, b, a] or "#RRGGBB", ...], "uvs": [[u, v], ...] }
+// where normals, colours and UVs are optional (normals are recalculated when absent) and bounds
+// are always recalculated. Every key and value is checked; the first bad one fails the load with
+// the file and field named.
+
+#include "render/MeshAsset.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Files.h"
+#include "render/Primitives.h"
+#include "scene/Fields.h"
+
+namespace qw {
+
+namespace {
+
+// The parameters each shape takes in a file.
+struct ShapeKeys {
+  std::string_view name;
+  std::array<std::string_view, 3> keys;
+};
+constexpr std::array<ShapeKeys, 7> kShapeKeys = {{{"Box", {}},
+                                                  {"Wedge", {}},
+                                                  {"Cylinder", {"segments"}},
+                                                  {"Cone", {"segments"}},
+                                                  {"Sphere", {"segments", "rings"}},
+                                                  {"Torus", {"tubeRadius", "segments", "tubeSegments"}},
+                                                  {"Quad", {}}}};
+
+std::string List(std::span<const std::string_view> names) {
+  std::string out;
+  for (std::string_view n : names)
+    if (!n.empty()) out += (out.empty() ? "" : ", ") + std::string(n);
+  return out;
+}
+
+std::string LastPiece(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// "line 3, column 7" for a byte offset into text.
+std::string Position(const std::string& text, std::size_t byte) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+template <class T>
+T Read(const Json& value, std::string_view key) {
+  T out{};
+  FieldReadContext context;
+  try {
+    FieldTraits<T>::Read(out, value, context);
+  } catch (const FieldError& e) {
+    throw e.Within(key);
+  }
+  return out;
+}
+
+int ReadCount(const Json& value, std::string_view key) {
+  long long count = 0;
+  if (!ReadIntegerInRange(value, Primitives::kMinSegments, Primitives::kMaxSegments, count))
+    throw FieldError(std::string(key), "expected a whole number " + std::to_string(Primitives::kMinSegments) + ".." +
+                                           std::to_string(Primitives::kMaxSegments));
+  return static_cast<int>(count);
+}
+
+void ReadShape(const Json& json, Mesh& mesh) {
+  const Json& kind = json.at("primitive");
+  const std::string names = List(Primitives::Names());
+  if (!kind.is_string()) throw FieldError("primitive", "expected a primitive name (one of " + names + ")");
+  const std::string name = kind.get<std::string>();
+  const ShapeKeys* shape = nullptr;
+  for (const ShapeKeys& s : kShapeKeys)
+    if (s.name == name) shape = &s;
+  if (!shape) throw FieldError("primitive", "unknown primitive \"" + name + "\" (one of " + names + ")");
+
+  Primitives::Options options;
+  for (const auto& [key, value] : json.items()) {
+    if (key == "primitive") continue;
+    if (std::find(shape->keys.begin(), shape->keys.end(), key) == shape->keys.end() || key.empty()) {
+      const std::string takes = List(shape->keys);
+      throw FieldError("unknown key \"" + key + "\" (primitive \"" + name + "\" takes " +
+                       (takes.empty() ? "no parameters" : takes) + ")");
+    }
+    if (key == "tubeRadius") {
+      options.tubeRadius = Read<float>(value, key);
+      if (!(options.tubeRadius > 0.0f && options.tubeRadius < Primitives::kRingRadius))
+        throw FieldError(key, "must be above 0 and below 0.5 (the ring's radius)");
+    } else if (key == "segments") {
+      options.segments = ReadCount(value, key);
+    } else if (key == "rings") {
+      options.rings = ReadCount(value, key);
+    } else if (key == "tubeSegments") {
+      options.tubeSegments = ReadCount(value, key);
+    }
+  }
+  Primitives::ByName(name, mesh, options);
+}
+
+template <class T>
+std::vector<T> ReadPerVertex(const Json& value, std::string_view key, std::size_t vertexCount, const char* what) {
+  auto items = Read<std::vector<T>>(value, key);
+  if (items.size() != vertexCount)
+    throw FieldError(std::string(key), std::to_string(items.size()) + " " + what + " for " +
+                                           std::to_string(vertexCount) + " vertices (one per vertex)");
+  return items;
+}
+
+void ReadData(const Json& json, Mesh& mesh) {
+  constexpr std::array<std::string_view, 5> kKeys = {"vertices", "triangles", "normals", "colors", "uvs"};
+  for (const auto& [key, value] : json.items())
+    if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end())
+      throw FieldError("unknown key \"" + key + "\" (a mesh has \"primitive\" and its parameters, or " + List(kKeys) +
+                       ")");
+  if (!json.contains("vertices") || !json.contains("triangles"))
+    throw FieldError("a mesh needs \"vertices\" and \"triangles\", or a \"primitive\"");
+
+  const auto vertices = Read<std::vector<Vec3>>(json.at("vertices"), "vertices");
+  const std::size_t vertexCount = vertices.size();
+
+  const Json& list = json.at("triangles");
+  if (!list.is_array()) throw FieldError("triangles", "expected a list of vertex indices");
+  std::vector<std::uint32_t> triangles;
+  triangles.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    long long index = 0;
+    if (!ReadIntegerInRange(list[i], 0, static_cast<long long>(vertexCount) - 1, index)) {
+      const std::string where = "triangles[" + std::to_string(i) + "]";
+      if (list[i].is_number_integer())
+        throw FieldError(where,
+                         "index " + list[i].dump() + " is outside the " + std::to_string(vertexCount) + " vertices");
+      throw FieldError(where, "expected a vertex index (a whole number)");
+    }
+    triangles.push_back(static_cast<std::uint32_t>(index));
+  }
+  if (triangles.size() % 3 != 0)
+    throw FieldError("triangles",
+                     std::to_string(triangles.size()) + " indices do not make whole triangles (three each)");
+
+  mesh.SetVertices(vertices);
+  mesh.SetTriangles(triangles);
+  if (json.contains("colors")) mesh.SetColors(ReadPerVertex<RGBA>(json.at("colors"), "colors", vertexCount, "colours"));
+  if (json.contains("uvs")) mesh.SetUVs(ReadPerVertex<Vec2>(json.at("uvs"), "uvs", vertexCount, "UVs"));
+  if (json.contains("normals"))
+    mesh.SetNormals(ReadPerVertex<Vec3>(json.at("normals"), "normals", vertexCount, "normals"));
+  else
+    mesh.RecalculateNormals();
+  mesh.RecalculateBounds();
+}
+
+}  // namespace
+
+std::unique_ptr<Mesh> AssetLoader<Mesh>::Load(Resources& resources, std::string_view path) {
+  auto mesh = std::make_unique<Mesh>(LastPiece(path));
+
+  constexpr std::string_view kBuiltIn = "primitives/";
+  if (path.starts_with(kBuiltIn) && Primitives::ByName(path.substr(kBuiltIn.size()), *mesh)) return mesh;
+
+  const std::filesystem::path file = resources.FileFor(path, ".json");
+  const std::string display = resources.DisplayName(path, ".json");
+  std::optional<std::string> text = Files::ReadText(file);
+  if (!text)
+    throw AssetError(AssetError::Kind::Missing,
+                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
+  Json json;
+  try {
+    json = Json::parse(*text);
+  } catch (const Json::parse_error& e) {
+    std::string what = e.what();
+    if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
+    throw AssetError(AssetError::Kind::Invalid,
+                     display + ": " + Position(*text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" + what + ")");
+  }
+  try {
+    if (!json.is_object()) throw FieldError("expected an object (a \"primitive\", or vertices and triangles)");
+    if (json.contains("primitive"))
+      ReadShape(json, *mesh);
+    else
+      ReadData(json, *mesh);
+  } catch (const FieldError& e) {
+    const std::string where = e.Path().empty() ? "" : "field \"" + e.Path() + "\": ";
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + where + e.what());
+  }
+  return mesh;
+}
+
+}  // namespace qw

@@ -1,0 +1,66 @@
+#include "render/RenderScene.h"
+
+#include <algorithm>
+
+#include "render/Camera.h"
+#include "render/MeshRenderer.h"
+#include "scene/World.h"
+
+namespace qw {
+
+RenderScene::RenderScene() {
+  m_cameras.reserve(8);
+  m_renderers.reserve(4096);
+  m_lights.reserve(4);
+}
+
+RenderScene& RenderScene::Of(World& world) { return world.EnsureService<RenderScene>(); }
+
+void RenderScene::SetScreenSize(int width, int height) {
+  m_width = std::max(width, 1);
+  m_height = std::max(height, 1);
+}
+
+Camera* RenderScene::MainCamera() const {
+  for (Camera* c : m_cameras)
+    if (c->IsMain) return c;
+  return m_cameras.empty() ? nullptr : m_cameras.front();
+}
+
+namespace {
+template <class T>
+void AddOnce(std::vector<T*>& list, T& item) {
+  if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+}
+// Order is kept (draw order of equal keys, and which camera or light comes first, must not
+// depend on who was disabled last).
+template <class T>
+void RemoveKeepingOrder(std::vector<T*>& list, T& item) {
+  if (auto it = std::find(list.begin(), list.end(), &item); it != list.end()) list.erase(it);
+}
+}  // namespace
+
+void RenderScene::Add(Camera& camera) { AddOnce(m_cameras, camera); }
+void RenderScene::Remove(Camera& camera) { RemoveKeepingOrder(m_cameras, camera); }
+// Renderers come and go by the thousand when a level is set up: each knows its slot, and removal
+// moves the last one into it (the renderer sorts what it draws anyway).
+void RenderScene::Add(MeshRenderer& renderer) {
+  if (renderer.m_sceneSlot >= 0) return;
+  renderer.m_sceneSlot = static_cast<int>(m_renderers.size());
+  m_renderers.push_back(&renderer);
+}
+void RenderScene::Remove(MeshRenderer& renderer) {
+  int slot = renderer.m_sceneSlot;
+  if (slot < 0 || slot >= static_cast<int>(m_renderers.size()) ||
+      m_renderers[static_cast<std::size_t>(slot)] != &renderer)
+    return;
+  MeshRenderer* last = m_renderers.back();
+  m_renderers[static_cast<std::size_t>(slot)] = last;
+  last->m_sceneSlot = slot;
+  m_renderers.pop_back();
+  renderer.m_sceneSlot = -1;
+}
+void RenderScene::Add(Light& light) { AddOnce(m_lights, light); }
+void RenderScene::Remove(Light& light) { RemoveKeepingOrder(m_lights, light); }
+
+}  // namespace qw

@@ -1,0 +1,61 @@
+#pragma once
+// What one world draws: its enabled cameras, mesh renderers and lights (they register themselves
+// when enabled, so drawing never walks the tree), the global light settings and the size of the
+// screen in pixels. Reached through the world: RenderScene::Of(world).
+
+#include <vector>
+
+#include "core/Math.h"
+
+namespace qw {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class World;
+
+struct RenderSettings {
+  RGBA AmbientLight{0.45f, 0.45f, 0.5f, 1.0f};  // added to every lit surface
+  RGBA SkyTop{0x8F / 255.0f, 0xD3 / 255.0f, 1.0f, 1.0f};
+  RGBA SkyHorizon{0xF2 / 255.0f, 0xFB / 255.0f, 1.0f, 1.0f};
+};
+
+class RenderScene {
+ public:
+  RenderScene();
+  static RenderScene& Of(World& world);
+
+  RenderSettings& Settings() { return m_settings; }
+  const RenderSettings& Settings() const { return m_settings; }
+
+  // Drawable size in pixels (the window's; the --window size when headless).
+  int ScreenWidth() const { return m_width; }
+  int ScreenHeight() const { return m_height; }
+  void SetScreenSize(int width, int height);
+
+  // The first enabled camera marked main, or else the first enabled camera; nullptr when none.
+  Camera* MainCamera() const;
+  // The first enabled light; the renderer uses one directional light.
+  Light* MainLight() const { return m_lights.empty() ? nullptr : m_lights.front(); }
+
+  const std::vector<Camera*>& Cameras() const { return m_cameras; }
+  const std::vector<MeshRenderer*>& Renderers() const { return m_renderers; }
+
+  // Called by the components from OnEnable / OnDisable.
+  void Add(Camera& camera);
+  void Remove(Camera& camera);
+  void Add(MeshRenderer& renderer);
+  void Remove(MeshRenderer& renderer);
+  void Add(Light& light);
+  void Remove(Light& light);
+
+ private:
+  RenderSettings m_settings;
+  int m_width = 540;
+  int m_height = 960;
+  std::vector<Camera*> m_cameras;
+  std::vector<MeshRenderer*> m_renderers;
+  std::vector<Light*> m_lights;
+};
+
+}  // namespace qw

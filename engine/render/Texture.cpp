@@ -1,0 +1,145 @@
+#include "render/Texture.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "core/Files.h"
+#include "core/Log.h"
+
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace qw {
+
+namespace {
+constexpr int kMaxSide = 8192;  // larger images are refused rather than eating a phone's memory
+}
+
+Texture::Texture(int width, int height, std::string name)
+    : m_name(std::move(name)),
+      m_width(std::clamp(width, 1, kMaxSide)),
+      m_height(std::clamp(height, 1, kMaxSide)),
+      m_pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), RGBA32{255, 255, 255, 255}) {
+  if (width != m_width || height != m_height)
+    Log::Error("Texture \"", m_name, "\": size ", width, "x", height, " is outside 1..", kMaxSide, "; made ", m_width,
+               "x", m_height);
+}
+
+RGBA32 Texture::GetPixel(int x, int y) const {
+  x = std::clamp(x, 0, m_width - 1);
+  y = std::clamp(y, 0, m_height - 1);
+  return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+}
+
+void Texture::SetPixel(int x, int y, RGBA32 color) {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = color;
+  ++m_version;
+}
+
+void Texture::SetPixels(std::span<const RGBA32> pixels) {
+  if (pixels.size() != m_pixels.size()) {
+    Log::Error("Texture \"", m_name, "\": ", pixels.size(), " pixels given for a ", m_width, "x", m_height,
+               " texture; ignored");
+    return;
+  }
+  std::copy(pixels.begin(), pixels.end(), m_pixels.begin());
+  ++m_version;
+}
+
+void Texture::Fill(RGBA32 color) {
+  std::fill(m_pixels.begin(), m_pixels.end(), color);
+  ++m_version;
+}
+
+void Texture::SetFilter(Filter filter) {
+  m_filter = filter;
+  ++m_version;
+}
+void Texture::SetWrap(Wrap wrap) {
+  m_wrap = wrap;
+  ++m_version;
+}
+void Texture::SetMipmaps(bool mipmaps) {
+  m_mipmaps = mipmaps;
+  ++m_version;
+}
+
+std::unique_ptr<Texture> Texture::Decode(std::string_view bytes, std::string name, std::string& error) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    error = "file too large";
+    return nullptr;
+  }
+  int w = 0, h = 0, channels = 0;
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels)) {
+    error = std::string("not a readable PNG (") + stbi_failure_reason() + ")";
+    return nullptr;
+  }
+  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
+    error = "image size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." + std::to_string(kMaxSide);
+    return nullptr;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  if (!pixels) {
+    error = std::string("not a readable PNG (") + stbi_failure_reason() + ")";
+    return nullptr;
+  }
+  auto texture = std::make_unique<Texture>(w, h, std::move(name));
+  // stb gives the top row first; textures keep the bottom row first.
+  std::vector<RGBA32> flipped(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&flipped[static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w)],
+                pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4,
+                static_cast<std::size_t>(w) * 4);
+  stbi_image_free(pixels);
+  texture->SetPixels(flipped);
+  return texture;
+}
+
+std::unique_ptr<Texture> AssetLoader<Texture>::Load(Resources& resources, std::string_view path) {
+  std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
+  if (path == "builtin/White") {
+    auto t = std::make_unique<Texture>(1, 1, "White");
+    return t;
+  }
+  if (path == "builtin/Checker") return Textures::Checker(8, 8, {255, 255, 255, 255}, {200, 200, 200, 255});
+  std::filesystem::path file = resources.FileFor(path, ".png");
+  std::string display = resources.DisplayName(path, ".png");
+  std::optional<std::string> bytes = Files::ReadText(file);
+  if (!bytes)
+    throw AssetError(AssetError::Kind::Missing,
+                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
+  std::string error;
+  std::unique_ptr<Texture> texture = Texture::Decode(*bytes, name, error);
+  if (!texture) throw AssetError(AssetError::Kind::Invalid, display + ": " + error);
+  return texture;
+}
+
+namespace Textures {
+
+const Texture& White() {
+  static const Texture white(1, 1, "White");
+  return white;
+}
+
+std::unique_ptr<Texture> Checker(int cells, int cellSize, RGBA32 a, RGBA32 b) {
+  cells = std::clamp(cells, 1, 256);
+  cellSize = std::clamp(cellSize, 1, 256);
+  int side = cells * cellSize;
+  auto texture = std::make_unique<Texture>(side, side, "Checker");
+  std::vector<RGBA32> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      pixels[static_cast<std::size_t>(y * side + x)] = ((x / cellSize + y / cellSize) % 2 == 0) ? a : b;
+  texture->SetPixels(pixels);
+  texture->SetFilter(Texture::Filter::Nearest);
+  return texture;
+}
+
+}  // namespace Textures
+
+}  // namespace qw
