@@ -118,8 +118,7 @@ void App::TakeScreenshot() {
 int App::Run() {
   auto frameStart = std::chrono::steady_clock::now();
   while (RunOneFrame()) {
-    if (m_options.fixedDt > 0.0f) continue;   // deterministic runs go as fast as they can
-    if (m_platform->PacesFrames()) continue;  // presenting already waited for the display
+    if (m_options.fixedDt > 0.0f) continue;  // deterministic runs go as fast as they can
     frameStart +=
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(kPacedFrameTime));
     auto now = std::chrono::steady_clock::now();
@@ -153,6 +152,7 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
     window.width = parsed.options->windowWidth;
     window.height = parsed.options->windowHeight;
     window.vsync = parsed.options->vsync && parsed.options->fixedDt <= 0.0f;
+    window.offscreenWithoutDisplay = !parsed.options->screenshot.empty();
     window.api = parsed.options->gl == "es"     ? WindowOptions::Api::ES
                  : parsed.options->gl == "core" ? WindowOptions::Api::Core
                                                 : WindowOptions::Api::Auto;

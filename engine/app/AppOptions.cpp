@@ -36,7 +36,8 @@ std::string AppUsage() {
          "  --gl API           auto (OpenGL ES 3.0, else desktop 3.3 core), es or core\n"
          "  --hold PATTERN     hold the screen at these seconds of game time, e.g. \"0.0-2.5,3.0-6.0\"\n"
          "  --screenshot FILE  write a PNG of one frame to FILE, then quit\n"
-         "  --screenshot-frame N  the frame that --screenshot writes (default 1)\n"
+         "  --screenshot-frame N\n"
+         "                     the frame that --screenshot writes (default 1)\n"
          "  --help             show this text\n";
 }
 

@@ -162,8 +162,11 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
   m_gl.FrontFace(GL_CW);  // front faces run clockwise on screen (see Mesh.h)
 
   m_cameras.assign(scene.Cameras().begin(), scene.Cameras().end());
-  std::stable_sort(m_cameras.begin(), m_cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+  // A handful of cameras: an insertion sort keeps equal depths in order and allocates nothing
+  // (std::stable_sort takes a buffer every call).
+  for (std::size_t i = 1; i < m_cameras.size(); ++i)
+    for (std::size_t j = i; j > 0 && m_cameras[j]->Depth < m_cameras[j - 1]->Depth; --j)
+      std::swap(m_cameras[j], m_cameras[j - 1]);
   if (m_cameras.empty()) {
     // Nothing looks at the scene: show the sky colour rather than whatever the buffer held.
     const RGBA& c = scene.Settings().SkyHorizon;
@@ -235,11 +238,13 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera, int width, int h
   std::sort(m_opaque.begin(), m_opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.kind != b.kind) return a.kind < b.kind;
-    return a.material < b.material;
+    if (a.material != b.material) return a.material < b.material;
+    return a.order < b.order;
   });
-  std::stable_sort(m_transparent.begin(), m_transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+  std::sort(m_transparent.begin(), m_transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
-    return a.depth > b.depth;  // far first
+    if (a.depth != b.depth) return a.depth > b.depth;  // far first
+    return a.order < b.order;
   });
   for (const DrawItem& item : m_opaque) Draw(item);
   for (const DrawItem& item : m_transparent) Draw(item);
@@ -264,7 +269,14 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
     for (int i = 0; i < subMeshes; ++i) {
       const Material* material = materials == 0 ? &m_default : renderer->DrawnMaterial(i);
       if (!material || mesh->Triangles(i).empty()) continue;
-      DrawItem item{mesh, material, &node.LocalToWorld(), i, material->GetRenderQueue(), material->Kind(), depth};
+      DrawItem item{mesh,
+                    material,
+                    &node.LocalToWorld(),
+                    i,
+                    material->GetRenderQueue(),
+                    material->Kind(),
+                    depth,
+                    static_cast<int>(m_opaque.size() + m_transparent.size())};
       (material->IsTransparent() ? m_transparent : m_opaque).push_back(item);
     }
   }

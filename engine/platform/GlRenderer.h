@@ -49,6 +49,7 @@ class GlRenderer {
     int queue;
     ShaderKind kind;
     float depth;  // distance from the camera, for the transparent pass
+    int order;    // collection order, so equal keys draw the same way every frame
   };
 
   unsigned Compile(const char* vertex, const char* fragment, const char* what);

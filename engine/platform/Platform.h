@@ -37,8 +37,6 @@ class Platform {
   virtual void Present() = 0;
   // One line about the device ("OpenGL ES 3.2 Mesa ... (llvmpipe)", "headless").
   virtual std::string Describe() const = 0;
-  // True when presenting waits for the display (vsync), so the loop need not pace itself.
-  virtual bool PacesFrames() const { return false; }
 };
 
 class NullPlatform final : public Platform {
@@ -63,6 +61,9 @@ struct WindowOptions {
   bool vsync = true;
   enum class Api { Auto, ES, Core } api = Api::Auto;  // Auto: ES 3.0, then desktop 3.3 core
   bool hidden = false;                                // for tests: a window nobody sees
+  // With no display at all (no DISPLAY or WAYLAND_DISPLAY, no SDL_VIDEODRIVER), draw offscreen
+  // instead of failing: screenshots need no window anyone sees.
+  bool offscreenWithoutDisplay = false;
 };
 
 // The SDL window with a GL context; nullptr (after filling error with one line) when no window

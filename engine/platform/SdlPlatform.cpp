@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/Log.h"
@@ -26,6 +27,16 @@ class SdlPlatform final : public Platform {
   }
 
   bool Open(const WindowOptions& options, std::string& error) {
+    // SDL would quietly fall back to its offscreen driver, and a player would see nothing at all.
+    const bool driverAsked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!driverAsked && !display) {
+      if (!options.offscreenWithoutDisplay) {
+        error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+      }
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display to open a window on (") + SDL_GetError() + ")";
       return false;
@@ -149,7 +160,6 @@ class SdlPlatform final : public Platform {
   }
   void Present() override { SDL_GL_SwapWindow(m_window); }
   std::string Describe() const override { return m_describe; }
-  bool PacesFrames() const override { return m_vsync; }
 
  private:
   void UpdateSize() {
