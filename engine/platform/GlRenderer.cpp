@@ -336,7 +336,15 @@ void GlRenderer::Draw(const DrawItem& item) {
   ApplyState(material, item.kind);
 
   const Mat4& model = *item.model;
-  Mat3 normalMatrix = glm::transpose(glm::inverse(Mat3(model)));
+  const Mat3 linear(model);
+  // A mirroring scale turns clockwise corners anticlockwise on screen; keep its outside visible.
+  const float det = glm::determinant(linear);
+  m_gl.FrontFace(det < 0.0f ? GL_CCW : GL_CW);
+  // The inverse transpose up to scale (the shader renormalises), built from cofactors so that a
+  // node squashed flat still gets finite normals.
+  Mat3 normalMatrix(glm::cross(linear[1], linear[2]), glm::cross(linear[2], linear[0]),
+                    glm::cross(linear[0], linear[1]));
+  if (det < 0.0f) normalMatrix = -normalMatrix;
   m_gl.UniformMatrix4fv(program->model, 1, GL_FALSE, &model[0][0]);
   m_gl.UniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
   Vec4 st(material.MainTextureScale, material.MainTextureOffset);

@@ -50,7 +50,7 @@ class Camera : public Component {
   // Camera space to GL clip space (right-handed NDC with depth -1..1; the z flip lives here).
   Mat4 ProjectionMatrix() const;
   // Whether the camera draws nodes of this layer.
-  bool DrawsLayer(int layer) const { return (m_layerMask >> layer) & 1u; }
+  bool DrawsLayer(int layer) const { return layer >= 0 && layer < 32 && ((m_layerMask >> layer) & 1u); }
 
   void Awake() override;
   void OnEnable() override;

@@ -74,6 +74,10 @@ std::unique_ptr<Material> AssetLoader<Material>::Load(Resources& resources, std:
     ShaderKind kind;
     if (!Material::ParseShader(material->Shader, kind))
       throw FieldError("Shader", "unknown shader \"" + material->Shader + "\" (one of " + ShaderList() + ")");
+    // Enumerations read "None" (or -1) for every type; no material has such a blend or cull mode.
+    if (material->Blend == static_cast<BlendMode>(-1))
+      throw FieldError("Blend", "expected one of Opaque, Alpha, Additive");
+    if (material->Cull == static_cast<CullMode>(-1)) throw FieldError("Cull", "expected one of Back, Off");
     if (material->RenderQueue < -1 || material->RenderQueue > 5000)
       throw FieldError("RenderQueue", "must be -1 (the blend mode's default) or 0..5000");
   } catch (const FieldError& e) {

@@ -174,3 +174,21 @@ TEST(Render, AScreenshotOfFrameNIsAPngOfTheScene) {
   ExpectShowcaseColours(frame, app.GetWorld());
   std::filesystem::remove(file);
 }
+
+TEST(Render, MirroredAndFlattenedNodesStillShowTheirOutside) {
+  App app(ShowcaseOptions(), {&RegisterSceneComponents}, test::OpenTestWindow());
+  ASSERT_TRUE(app.Start());
+  World& world = app.GetWorld();
+  // A mirror flips the winding on screen; the one-sided water quad would vanish if it were culled.
+  world.Find("Water")->SetLocalScale({-7, 2.4f, 1});
+  world.Find("Sphere")->SetLocalScale({1.5f, 1.5f, 0});  // flat as a coin seen face on
+  app.RunOneFrame();
+  Frame frame;
+  frame.width = app.GetPlatform().Width();
+  frame.height = app.GetPlatform().Height();
+  ASSERT_TRUE(app.GetPlatform().ReadPixels(frame.pixels));
+  RGBA32 water = Where(frame, world, "Water");
+  EXPECT_TRUE(water.b > water.r + 40 && water.g > water.r + 40) << "mirrored water " << Show(water);
+  RGBA32 disc = Where(frame, world, "Sphere");
+  EXPECT_TRUE(disc.r > 150 && disc.g > 120 && disc.b < 120) << "flattened sphere, lit, not black " << Show(disc);
+}
