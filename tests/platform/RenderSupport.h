@@ -1,7 +1,10 @@
 #pragma once
 // Opening a real window in tests: the offscreen video driver when there is no display.
 
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -11,6 +14,19 @@
 
 namespace qw::test {
 
+// The GL driver (Mesa) keeps caches in its own globals until exit; SDL unloads it when the window
+// closes, and the leak checker then reports those caches as leaks from "<unknown module>".
+// Pinning every loaded library keeps the driver's globals, so only our own leaks are reported.
+inline void PinLoadedLibraries() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    auto slash = line.find('/');
+    if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+    dlopen(line.c_str() + slash, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+}
+
 inline std::unique_ptr<Platform> OpenTestWindow(WindowOptions options = {}) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   options.hidden = true;
@@ -18,6 +34,7 @@ inline std::unique_ptr<Platform> OpenTestWindow(WindowOptions options = {}) {
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(options, error);
   EXPECT_NE(nullptr, platform) << error;
+  PinLoadedLibraries();
   return platform;
 }
 
