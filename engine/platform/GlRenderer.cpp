@@ -176,6 +176,11 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
     return;
   }
   for (Camera* camera : m_cameras) DrawCamera(scene, *camera, width, height);
+  // One check a frame; the first error is reported, later ones would only repeat it every frame.
+  if (GLenum error = m_gl.GetError(); error != GL_NO_ERROR && !m_errorReported) {
+    m_errorReported = true;
+    Log::Error("GL reported error ", static_cast<unsigned>(error), " while drawing frame; later ones are not reported");
+  }
 }
 
 void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera, int width, int height) {

@@ -82,6 +82,7 @@ class GlRenderer {
   Vec4 m_planes[6];
   const Program* m_current = nullptr;
   int m_drawCalls = 0;
+  bool m_errorReported = false;
 
   std::vector<DrawItem> m_opaque;
   std::vector<DrawItem> m_transparent;

@@ -1,5 +1,6 @@
 #include "render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Log.h"
@@ -23,6 +24,14 @@ void Camera::VisitFields(FieldVisitor& v) {
 }
 
 void Camera::Awake() { RefreshLayers(); }
+
+// The lens as drawn: a view of 1..179 degrees, a near plane in front of the eye and a far plane
+// beyond it, a visible orthographic height. Designer values outside those would give a division
+// by zero or a mirrored picture; they are kept as written and only the maths uses these.
+float Camera::UsedFieldOfView() const { return std::clamp(FieldOfView, 1.0f, 179.0f); }
+float Camera::UsedNear() const { return std::max(NearClip, 0.001f); }
+float Camera::UsedFar() const { return std::max(FarClip, UsedNear() * 1.001f + 0.001f); }
+float Camera::UsedOrthographicSize() const { return std::max(OrthographicSize, 0.0001f); }
 
 void Camera::RefreshLayers() {
   if (Layers.empty()) {
@@ -57,17 +66,17 @@ Mat4 Camera::ViewMatrix() const {
 }
 
 Mat4 Camera::ProjectionMatrix() const {
-  const float n = NearClip, f = FarClip;
+  const float n = UsedNear(), f = UsedFar(), size = UsedOrthographicSize();
   Mat4 p(0.0f);  // glm is column-major: p[column][row]
   if (Orthographic) {
-    p[0][0] = 1.0f / (OrthographicSize * Aspect());
-    p[1][1] = 1.0f / OrthographicSize;
+    p[0][0] = 1.0f / (size * Aspect());
+    p[1][1] = 1.0f / size;
     p[2][2] = 2.0f / (f - n);
     p[3][2] = -(f + n) / (f - n);
     p[3][3] = 1.0f;
     return p;
   }
-  const float t = 1.0f / std::tan(FieldOfView * Math::kDeg2Rad * 0.5f);
+  const float t = 1.0f / std::tan(UsedFieldOfView() * Math::kDeg2Rad * 0.5f);
   // Camera space looks along +z; GL's clip space wants depth growing away from the eye with w = z,
   // so +z maps to w > 0 and no mirror is needed in x or y.
   p[0][0] = t / Aspect();
@@ -83,10 +92,10 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
   float w = static_cast<float>(PixelWidth()), h = static_cast<float>(PixelHeight());
   float nx, ny;
   if (Orthographic) {
-    nx = v.x / (OrthographicSize * Aspect());
-    ny = v.y / OrthographicSize;
+    nx = v.x / (UsedOrthographicSize() * Aspect());
+    ny = v.y / UsedOrthographicSize();
   } else {
-    const float halfHeight = std::tan(FieldOfView * Math::kDeg2Rad * 0.5f);
+    const float halfHeight = std::tan(UsedFieldOfView() * Math::kDeg2Rad * 0.5f);
     nx = v.x / (v.z * halfHeight * Aspect());
     ny = v.y / (v.z * halfHeight);
   }
@@ -99,9 +108,9 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
   float ny = screen.y / h * 2.0f - 1.0f;
   Vec3 v;
   if (Orthographic) {
-    v = {nx * OrthographicSize * Aspect(), ny * OrthographicSize, screen.z};
+    v = {nx * UsedOrthographicSize() * Aspect(), ny * UsedOrthographicSize(), screen.z};
   } else {
-    const float halfHeight = std::tan(FieldOfView * Math::kDeg2Rad * 0.5f);
+    const float halfHeight = std::tan(UsedFieldOfView() * Math::kDeg2Rad * 0.5f);
     v = {nx * screen.z * halfHeight * Aspect(), ny * screen.z * halfHeight, screen.z};
   }
   const Node& node = GetNode();

@@ -59,6 +59,11 @@ class Camera : public Component {
   void RefreshLayers();
 
  private:
+  float UsedFieldOfView() const;
+  float UsedNear() const;
+  float UsedFar() const;
+  float UsedOrthographicSize() const;
+
   std::uint32_t m_layerMask = ~0u;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -145,4 +146,31 @@ TEST(Camera, LayersItDraws) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Eye")) << "with the camera's node";
   EXPECT_TRUE(camera.DrawsLayer(Layers::Default)) << "the known names still count";
   EXPECT_FALSE(camera.DrawsLayer(Layers::Player));
+}
+
+TEST(Camera, LensValuesThatWouldBreakTheMathsAreKeptButNotUsed) {
+  struct Case {
+    float fov, nearClip, farClip, orthoSize;
+    bool orthographic;
+  };
+  const Case cases[] = {
+      {0, 0.3f, 100, 5, false},  {180, 0.3f, 100, 5, false}, {60, 0, 100, 5, false},
+      {60, 5, 5, 5, false},      {60, 10, 1, 5, false},      {60, 0.3f, 100, 0, true},
+  };
+  for (const Case& c : cases) {
+    World world;
+    Camera& camera = MakeCamera(world, 200, 100);
+    camera.FieldOfView = c.fov;
+    camera.NearClip = c.nearClip;
+    camera.FarClip = c.farClip;
+    camera.OrthographicSize = c.orthoSize;
+    camera.Orthographic = c.orthographic;
+    const Mat4 p = camera.ProjectionMatrix();
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row)
+        EXPECT_TRUE(std::isfinite(p[col][row])) << "fov " << c.fov << " near " << c.nearClip << " far " << c.farClip;
+    const Vec3 screen = camera.WorldToScreenPoint({1, 1, 5});
+    EXPECT_TRUE(std::isfinite(screen.x) && std::isfinite(screen.y)) << "fov " << c.fov;
+    EXPECT_EQ(c.fov, camera.FieldOfView) << "the designer's value stays as written";
+  }
 }
