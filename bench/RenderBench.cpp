@@ -57,7 +57,7 @@ void Build(MeshField& field) {
   }
 }
 
-void RunFrames(benchmark::State& state, bool draw) {
+void RunFrames(benchmark::State& state, bool draw, int width = 540, int height = 960) {
   AppOptions options;
   options.assetsDir = QW_ASSETS_DIR;
   options.scene = "scenes/Empty";
@@ -66,6 +66,8 @@ void RunFrames(benchmark::State& state, bool draw) {
   if (draw) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowOptions window;
+    window.width = width;
+    window.height = height;
     window.vsync = false;
     window.hidden = true;
     std::string error;
@@ -89,8 +91,11 @@ void RunFrames(benchmark::State& state, bool draw) {
 
 void BM_Frame500MeshesOffscreen(benchmark::State& state) { RunFrames(state, true); }
 void BM_Frame500MeshesHeadless(benchmark::State& state) { RunFrames(state, false); }
+// The same draws into a 64 x 64 window: what the draw calls cost with almost no pixels to fill.
+void BM_Frame500MeshesTinyWindow(benchmark::State& state) { RunFrames(state, true, 64, 64); }
 
 BENCHMARK(BM_Frame500MeshesOffscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame500MeshesTinyWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame500MeshesHeadless)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

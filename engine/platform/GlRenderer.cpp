@@ -186,6 +186,7 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
 void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera, int width, int height) {
   ++m_stamp;
   m_current = nullptr;
+  m_state = GlState{};  // clears and the sky below set state behind the cache's back
   const RenderSettings& settings = scene.Settings();
   m_viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
   m_cameraPos = camera.GetNode().Position();
@@ -288,34 +289,29 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
 }
 
 void GlRenderer::ApplyState(const Material& material, ShaderKind kind) {
-  if (material.Cull == CullMode::Back) {
-    m_gl.Enable(GL_CULL_FACE);
-    m_gl.CullFace(GL_BACK);
-  } else {
-    m_gl.Disable(GL_CULL_FACE);
-  }
+  // Only changes reach the driver: most neighbouring draws share their state.
+  auto toggle = [&](int& cached, bool on, GLenum capability) {
+    if (cached == static_cast<int>(on)) return;
+    cached = on;
+    if (on) {
+      m_gl.Enable(capability);
+    } else {
+      m_gl.Disable(capability);
+    }
+  };
   const bool ui = kind == ShaderKind::UI;
-  if (ui) {
-    m_gl.Disable(GL_DEPTH_TEST);
-  } else {
-    m_gl.Enable(GL_DEPTH_TEST);
+  toggle(m_state.cull, material.Cull == CullMode::Back, GL_CULL_FACE);
+  toggle(m_state.depthTest, !ui, GL_DEPTH_TEST);
+  const int blend = material.Blend == BlendMode::Alpha ? 1 : material.Blend == BlendMode::Additive ? 2 : 0;
+  toggle(m_state.blending, blend != 0, GL_BLEND);
+  if (blend != 0 && m_state.blendFunc != blend) {
+    m_state.blendFunc = blend;
+    m_gl.BlendFunc(GL_SRC_ALPHA, blend == 1 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
   }
-  switch (material.Blend) {
-    case BlendMode::Opaque:
-    case BlendMode::Count:
-      m_gl.Disable(GL_BLEND);
-      m_gl.DepthMask(material.IsTransparent() || ui ? GL_FALSE : GL_TRUE);
-      break;
-    case BlendMode::Alpha:
-      m_gl.Enable(GL_BLEND);
-      m_gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      m_gl.DepthMask(GL_FALSE);
-      break;
-    case BlendMode::Additive:
-      m_gl.Enable(GL_BLEND);
-      m_gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
-      m_gl.DepthMask(GL_FALSE);
-      break;
+  const bool depthWrite = blend == 0 && !material.IsTransparent() && !ui;
+  if (m_state.depthWrite != static_cast<int>(depthWrite)) {
+    m_state.depthWrite = depthWrite;
+    m_gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
   }
 }
 
@@ -344,7 +340,11 @@ void GlRenderer::Draw(const DrawItem& item) {
   const Mat3 linear(model);
   // A mirroring scale turns clockwise corners anticlockwise on screen; keep its outside visible.
   const float det = glm::determinant(linear);
-  m_gl.FrontFace(det < 0.0f ? GL_CCW : GL_CW);
+  const int frontFace = det < 0.0f ? GL_CCW : GL_CW;
+  if (m_state.frontFace != frontFace) {
+    m_state.frontFace = frontFace;
+    m_gl.FrontFace(static_cast<GLenum>(frontFace));
+  }
   // The inverse transpose up to scale (the shader renormalises), built from cofactors so that a
   // node squashed flat still gets finite normals.
   Mat3 normalMatrix(glm::cross(linear[1], linear[2]), glm::cross(linear[2], linear[0]),
@@ -352,13 +352,17 @@ void GlRenderer::Draw(const DrawItem& item) {
   if (det < 0.0f) normalMatrix = -normalMatrix;
   m_gl.UniformMatrix4fv(program->model, 1, GL_FALSE, &model[0][0]);
   m_gl.UniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
-  Vec4 st(material.MainTextureScale, material.MainTextureOffset);
-  m_gl.Uniform4fv(program->texST, 1, &st[0]);
-  RGBA color = item.kind == ShaderKind::Particles ? material.GetColor("_TintColor") : material.Color();
-  Vec4 c = color.ToVec4();
-  m_gl.Uniform4fv(program->color, 1, &c[0]);
-  const Texture* texture = material.GetMainTexture();
-  BindTexture(texture ? *texture : Textures::White());
+  if (m_state.material != &material || m_state.program != program) {
+    m_state.material = &material;
+    m_state.program = program;
+    Vec4 st(material.MainTextureScale, material.MainTextureOffset);
+    m_gl.Uniform4fv(program->texST, 1, &st[0]);
+    RGBA color = item.kind == ShaderKind::Particles ? material.GetColor("_TintColor") : material.Color();
+    Vec4 c = color.ToVec4();
+    m_gl.Uniform4fv(program->color, 1, &c[0]);
+    const Texture* texture = material.GetMainTexture();
+    BindTexture(texture ? *texture : Textures::White());
+  }
 
   GpuSlot& slot = item.mesh->Gpu();
   m_gl.BindVertexArray(slot.ids[0]);

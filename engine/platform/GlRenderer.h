@@ -41,6 +41,12 @@ class GlRenderer {
     int lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1;
     int stamp = 0;  // the camera pass whose uniforms it holds
   };
+  // What the driver was last told, so unchanged state is not sent again (-1: unknown).
+  struct GlState {
+    int cull = -1, depthTest = -1, blending = -1, blendFunc = -1, depthWrite = -1, frontFace = -1;
+    const Material* material = nullptr;  // whose colour, texture and offset the program holds
+    const Program* program = nullptr;
+  };
   struct DrawItem {
     const Mesh* mesh;
     const Material* material;
@@ -81,6 +87,7 @@ class GlRenderer {
   Vec3 m_ambient{0.0f};
   Vec4 m_planes[6];
   const Program* m_current = nullptr;
+  GlState m_state;
   int m_drawCalls = 0;
   bool m_errorReported = false;
 
