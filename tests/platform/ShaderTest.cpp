@@ -1,0 +1,145 @@
+// Each shader and blend mode, drawn for real: quads facing a camera over a black background, and
+// the colour at the screen centre compared with what the shader should make of its inputs.
+
+#include <gtest/gtest.h>
+
+#include "app/App.h"
+#include "platform/RenderSupport.h"
+#include "render/Camera.h"
+#include "render/Light.h"
+#include "render/MeshFilter.h"
+#include "render/MeshRenderer.h"
+#include "render/Primitives.h"
+#include "render/RenderScene.h"
+
+using namespace qw;
+
+namespace {
+
+class ShaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppOptions options;
+    options.assetsDir = QW_ASSETS_DIR;
+    options.scene = "scenes/Empty";
+    options.fixedDt = 1.0f / 60.0f;
+    WindowOptions window;
+    window.width = 64;
+    window.height = 64;
+    app = std::make_unique<App>(options, std::vector<App::Registration>{&RegisterSceneComponents},
+                                test::OpenTestWindow(window));
+    ASSERT_TRUE(app->Start());
+    Primitives::Quad(quad);
+    Camera& camera = World().CreateNode("Camera").AddComponent<Camera>();
+    camera.Clear = ClearMode::Color;
+    camera.BackgroundColor = RGBA{0, 0, 0, 1};
+    RenderScene::Of(World()).Settings().AmbientLight = RGBA{0.25f, 0.25f, 0.25f, 1};
+  }
+
+  qw::World& World() { return app->GetWorld(); }
+
+  // A quad facing the camera at this distance, filling the middle of the screen.
+  Material& AddQuad(float distance, std::string shader, float size = 2.0f) {
+    Node& node = World().CreateNode("Quad");
+    node.SetLocalPosition({0, 0, distance});
+    node.SetLocalScale({size, size, 1});
+    node.AddComponent<MeshFilter>().SetMesh(&quad);
+    auto& material = *materials.emplace_back(std::make_unique<Material>(std::move(shader)));
+    node.AddComponent<MeshRenderer>().SetSharedMaterial(0, &material);
+    return material;
+  }
+
+  RGBA32 Centre() {
+    app->RunOneFrame();
+    std::vector<RGBA32> pixels;
+    EXPECT_TRUE(app->GetPlatform().ReadPixels(pixels));
+    return pixels[static_cast<std::size_t>(32 * 64 + 32)];
+  }
+
+  static void ExpectNear(RGBA32 expected, RGBA32 actual, int tolerance, const char* what) {
+    auto close = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+    EXPECT_TRUE(close(expected.r, actual.r) && close(expected.g, actual.g) && close(expected.b, actual.b))
+        << what << ": expected about (" << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b)
+        << "), got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << ")";
+  }
+
+  std::unique_ptr<App> app;
+  Mesh quad;
+  std::vector<std::unique_ptr<Material>> materials;
+};
+
+}  // namespace
+
+TEST_F(ShaderTest, UnlitShowsItsColourAndLitAddsTheLightToTheAmbient) {
+  AddQuad(5, "Unlit").SetColor(RGBA{0.2f, 0.4f, 0.8f});
+  ExpectNear({51, 102, 204}, Centre(), 2, "unlit ignores light");
+
+  materials.back()->Shader = "Lit";
+  ExpectNear({13, 26, 51}, Centre(), 2, "lit with no light: ambient 0.25 only");
+
+  // A white light shining straight at the quad's face (along +z, the way the camera looks).
+  Light& sun = World().CreateNode("Sun").AddComponent<Light>();
+  sun.Color = RGBA{1, 1, 1, 1};
+  sun.Intensity = 0.75f;
+  ExpectNear({51, 102, 204}, Centre(), 2, "lit, facing the light: ambient 0.25 + light 0.75");
+}
+
+TEST_F(ShaderTest, TextureScaleAndOffsetMoveTheTexture) {
+  // Two columns: black on the left half, white on the right.
+  Texture stripes(2, 1);
+  stripes.SetPixel(0, 0, {0, 0, 0, 255});
+  stripes.SetPixel(1, 0, {255, 255, 255, 255});
+  stripes.SetFilter(Texture::Filter::Nearest);
+  Material& m = AddQuad(5, "Unlit");
+  m.SetMainTexture(&stripes);
+  m.MainTextureOffset = {0.25f, 0};  // the centre (u = 0.5) samples u = 0.75: white
+  ExpectNear({255, 255, 255}, Centre(), 1, "offset by a quarter");
+  m.MainTextureOffset = {0.75f, 0};  // u = 1.25 wraps to 0.25: black
+  ExpectNear({0, 0, 0}, Centre(), 1, "offset past the edge repeats");
+  m.MainTextureOffset = {0, 0};
+  m.MainTextureScale = {0.5f, 1};  // u = 0.25: black
+  ExpectNear({0, 0, 0}, Centre(), 1, "half scale");
+  stripes.Fill({10, 200, 30, 255});  // pixels changed after the first upload reach the GPU
+  ExpectNear({10, 200, 30}, Centre(), 1, "texture uploaded again after a change");
+}
+
+TEST_F(ShaderTest, AlphaAndAdditiveBlendOverWhatIsBehind) {
+  AddQuad(8, "Unlit", 4).SetColor(RGBA{0, 0, 1});  // blue, behind
+  Material& front = AddQuad(5, "VertexColorTransparent");
+  front.SetColor(RGBA{1, 0, 0, 0.25f});
+  front.Blend = BlendMode::Alpha;
+  ExpectNear({64, 0, 191}, Centre(), 2, "a quarter red over blue");
+  front.Blend = BlendMode::Additive;
+  front.Shader = "Particles";
+  front.SetColor("_TintColor", RGBA{1, 0, 0, 0.5f});
+  ExpectNear({128, 0, 255}, Centre(), 2, "half red added to blue");
+}
+
+TEST_F(ShaderTest, TransparentQuadsDrawFarToNearWithinAQueueAndByQueueAcrossQueues) {
+  // Added near first: drawing in the order added would put the far one on top.
+  Material& nearQuad = AddQuad(5, "VertexColorTransparent");
+  nearQuad.SetColor(RGBA{1, 0, 0, 0.5f});
+  nearQuad.Blend = BlendMode::Alpha;
+  Material& farQuad = AddQuad(7, "VertexColorTransparent", 3);
+  farQuad.SetColor(RGBA{0, 1, 0, 0.5f});
+  farQuad.Blend = BlendMode::Alpha;
+  // Far green at half over black gives (0, 128, 0); near red at half over that gives (128, 64, 0).
+  ExpectNear({128, 64, 0}, Centre(), 2, "far first, near on top");
+  // A later queue draws last however far it is.
+  farQuad.SetRenderQueue(3100);
+  ExpectNear({64, 128, 0}, Centre(), 2, "queue 3100 over queue 3000");
+}
+
+TEST_F(ShaderTest, UiDrawsOverTheSceneAndUnknownShadersDrawMagenta) {
+  AddQuad(5, "Unlit", 4).SetColor(RGBA{0, 0, 1});
+  Material& ui = AddQuad(9, "UI");  // behind the blue quad, yet drawn over it
+  ui.SetColor(RGBA{0, 1, 0, 1});
+  ui.Blend = BlendMode::Alpha;
+  ExpectNear({0, 255, 0}, Centre(), 1, "UI ignores depth");
+  ui.Shader = "NoSuchShader";
+  ui.Blend = BlendMode::Opaque;
+  ui.SetRenderQueue(1000);  // drawn first, then hidden behind the blue quad by depth
+  ExpectNear({0, 0, 255}, Centre(), 1, "the fallback is an ordinary opaque draw");
+  materials.front()->Shader = "NoSuchShader";
+  ExpectNear({255, 0, 255}, Centre(), 1, "magenta for a shader nobody knows");
+}
