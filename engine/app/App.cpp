@@ -103,6 +103,7 @@ bool App::RunOneFrame() {
 }
 
 void App::TakeScreenshot() {
+  m_screenshotTaken = true;
   std::string error;
   if (!m_platform->ReadPixels(m_pixels)) {
     error = "nothing is drawn headless";
@@ -113,6 +114,14 @@ void App::TakeScreenshot() {
   }
   Log::Error("Screenshot ", m_options.screenshot, ": ", error);
   m_status = 1;
+}
+
+int App::Status() const {
+  if (!m_options.screenshot.empty() && !m_screenshotTaken && m_quitSent) {
+    // The run ended (window closed, signal) before the frame to photograph: nothing was written.
+    return 1;
+  }
+  return m_status;
 }
 
 int App::Run() {
@@ -128,7 +137,10 @@ int App::Run() {
       frameStart = now;
     }
   }
-  return m_status;
+  if (!m_options.screenshot.empty() && !m_screenshotTaken)
+    Log::Error("Screenshot ", m_options.screenshot, ": the run ended before frame ", m_options.screenshotFrame,
+               "; nothing was written");
+  return Status();
 }
 
 int RunApplication(int argc, char** argv, const std::vector<App::Registration>& registrations) {

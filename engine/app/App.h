@@ -38,8 +38,9 @@ class App {
   World& GetWorld() { return *m_world; }
   Input& GetInput() { return m_input; }
   Platform& GetPlatform() { return *m_platform; }
-  // Exit status of the run so far: 1 once a screenshot could not be written.
-  int Status() const { return m_status; }
+  // Exit status of the run so far: 1 once a screenshot could not be written, or the run ended
+  // before the frame it was asked for.
+  int Status() const;
   Resources& GetResources() { return *m_resources; }
   const AppOptions& Options() const { return m_options; }
 
@@ -57,6 +58,7 @@ class App {
   bool m_quitRequested = false;
   bool m_quitSent = false;
   int m_status = 0;
+  bool m_screenshotTaken = false;
   std::vector<RGBA32> m_pixels;
 };
 

@@ -109,6 +109,9 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
       return fail("unknown option \"" + flag + "\" (see --help)");
     }
   }
+  if (!options.screenshot.empty() && options.frames >= 0 && options.frames < options.screenshotFrame)
+    return fail("--frames " + std::to_string(options.frames) + " ends the run before --screenshot-frame " +
+                std::to_string(options.screenshotFrame));
   if (!options.screenshot.empty() && options.headless)
     return fail(
         "--screenshot draws a frame, so it cannot run --headless (with no display, set SDL_VIDEODRIVER=offscreen)");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/Log.h"
 #include "platform/GlShaders.h"
@@ -109,6 +110,8 @@ unsigned GlRenderer::Compile(const char* vertex, const char* fragment, const cha
   unsigned vs = stage(GL_VERTEX_SHADER, vertex);
   unsigned fs = stage(GL_FRAGMENT_SHADER, fragment);
   if (!vs || !fs) {
+    if (vs) m_gl.DeleteShader(vs);
+    if (fs) m_gl.DeleteShader(fs);
     m_ok = false;
     return 0;
   }
@@ -244,7 +247,7 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera, int width, int h
   std::sort(m_opaque.begin(), m_opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.kind != b.kind) return a.kind < b.kind;
-    if (a.material != b.material) return a.material < b.material;
+    if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
     return a.order < b.order;
   });
   std::sort(m_transparent.begin(), m_transparent.end(), [](const DrawItem& a, const DrawItem& b) {

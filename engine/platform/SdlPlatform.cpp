@@ -23,7 +23,7 @@ class SdlPlatform final : public Platform {
     m_renderer.reset();  // GL objects go while the context is still current
     if (m_context) SDL_GL_DeleteContext(m_context);
     if (m_window) SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool Open(const WindowOptions& options, std::string& error) {
@@ -41,6 +41,7 @@ class SdlPlatform final : public Platform {
       error = std::string("no display to open a window on (") + SDL_GetError() + ")";
       return false;
     }
+    m_videoStarted = true;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     bool tryEs = options.api != WindowOptions::Api::Core;
@@ -102,21 +103,22 @@ class SdlPlatform final : public Platform {
   void Poll(Input& input, PlatformEvents& events) override {
     UpdateSize();
     input.SetScreenSize(static_cast<float>(m_width), static_cast<float>(m_height));
+    const bool pausedBefore = m_paused;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: events.quit = true; break;
-        case SDL_APP_WILLENTERBACKGROUND: SetPaused(true, input, events); break;
-        case SDL_APP_DIDENTERFOREGROUND: SetPaused(false, input, events); break;
+        case SDL_APP_WILLENTERBACKGROUND: SetPaused(true, input); break;
+        case SDL_APP_DIDENTERFOREGROUND: SetPaused(false, input); break;
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: SetPaused(true, input, events); break;
+            case SDL_WINDOWEVENT_HIDDEN: SetPaused(true, input); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN: SetPaused(false, input, events); break;
+            case SDL_WINDOWEVENT_SHOWN: SetPaused(false, input); break;
             case SDL_WINDOWEVENT_CLOSE: events.quit = true; break;
             default: break;
           }
@@ -145,6 +147,11 @@ class SdlPlatform final : public Platform {
           break;
         default: break;
       }
+    }
+    // Away and back between two frames is no change; only where the frame ends up counts.
+    if (m_paused != pausedBefore) {
+      events.pauseChanged = true;
+      events.paused = m_paused;
     }
   }
 
@@ -181,12 +188,10 @@ class SdlPlatform final : public Platform {
   Vec2 FromTouch(float x, float y) const {
     return {x * static_cast<float>(m_width), (1.0f - y) * static_cast<float>(m_height)};
   }
-  void SetPaused(bool paused, Input& input, PlatformEvents& events) {
+  void SetPaused(bool paused, Input& input) {
     if (paused == m_paused) return;
     m_paused = paused;
     if (paused) input.ReleaseAll();  // a finger lifted while we were away must not stay held
-    events.pauseChanged = true;
-    events.paused = paused;
   }
 
   SDL_Window* m_window = nullptr;
@@ -196,6 +201,7 @@ class SdlPlatform final : public Platform {
   bool m_es = true;
   bool m_vsync = false;
   bool m_paused = false;
+  bool m_videoStarted = false;
   int m_width = 1;
   int m_height = 1;
   std::string m_describe;

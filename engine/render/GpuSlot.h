@@ -11,7 +11,12 @@ class GpuSlot {
  public:
   GpuSlot() = default;
   GpuSlot(const GpuSlot&) {}
-  GpuSlot& operator=(const GpuSlot&) { return *this; }
+  // An object given new contents keeps its handles but must upload again: its version number may
+  // well equal the one the handles hold.
+  GpuSlot& operator=(const GpuSlot&) {
+    version = 0;
+    return *this;
+  }
   ~GpuSlot() { Release(); }
 
   // Deletes the handles now, if a backend that can delete them is still running.

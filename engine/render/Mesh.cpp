@@ -49,6 +49,7 @@ void Mesh::Clear() {
 void Mesh::SetVertices(std::span<const Vec3> vertices) {
   m_vertices.assign(vertices.begin(), vertices.end());
   Touch();
+  RecalculateBounds();  // stale bounds would get a generated mesh culled where it no longer is
 }
 
 void Mesh::SetNormals(std::span<const Vec3> normals) {

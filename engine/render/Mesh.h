@@ -60,6 +60,7 @@ class Mesh {
   std::span<const Vec2> UVs() const { return m_uvs; }
   int VertexCount() const { return static_cast<int>(m_vertices.size()); }
 
+  // Also recomputes the bounds.
   void SetVertices(std::span<const Vec3> vertices);
   // Normals, colours and texture coordinates are either empty or one per vertex when drawn.
   void SetNormals(std::span<const Vec3> normals);

@@ -128,13 +128,14 @@ const Texture& White() {
 
 std::unique_ptr<Texture> Checker(int cells, int cellSize, RGBA32 a, RGBA32 b) {
   cells = std::clamp(cells, 1, 256);
-  cellSize = std::clamp(cellSize, 1, 256);
-  int side = cells * cellSize;
+  cellSize = std::clamp(cellSize, 1, std::max(1, kMaxSide / cells));  // the whole board fits a texture
+  const int side = cells * cellSize;
   auto texture = std::make_unique<Texture>(side, side, "Checker");
   std::vector<RGBA32> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)
-      pixels[static_cast<std::size_t>(y * side + x)] = ((x / cellSize + y / cellSize) % 2 == 0) ? a : b;
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)] =
+          ((x / cellSize + y / cellSize) % 2 == 0) ? a : b;
   texture->SetPixels(pixels);
   texture->SetFilter(Texture::Filter::Nearest);
   return texture;

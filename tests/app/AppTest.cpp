@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/AppOptions.h"
+#include "core/Log.h"
 #include "render/RenderScene.h"
 #include "scene/Component.h"
 
@@ -85,11 +86,12 @@ TEST(AppOptions, ReadsWindowInputAndScreenshotFlags) {
       {"--hold", "2-1"},
       {"--screenshot-frame", "0"},
       {"--screenshot", "a.png", "--headless"},
+      {"--frames", "2", "--screenshot", "a.png", "--screenshot-frame", "5"},
   };
   for (const auto& args : bad) {
     ParsedOptions q = ParseAppOptions(args);
     EXPECT_FALSE(q.options) << args[0] << " " << args[1];
-    EXPECT_NE(std::string::npos, q.error.find(args[0] == "--screenshot" ? "--screenshot" : args[0])) << q.error;
+    EXPECT_NE(std::string::npos, q.error.find(args[0])) << q.error;
   }
 }
 
@@ -183,4 +185,21 @@ TEST(App, TheHoldPatternFollowsGameTimeAndTheTimeScale) {
   EXPECT_EQ((std::vector<bool>{false, true, true, true, true, true}), held);
   EXPECT_DOUBLE_EQ(1.5, app.GetWorld().GetTime().GameTime());
   EXPECT_DOUBLE_EQ(3.0, app.GetWorld().GetTime().RealTime()) << "real time runs on at time scale 0";
+}
+
+TEST(App, ARunThatEndsBeforeItsScreenshotFrameFails) {
+  auto platform = std::make_unique<ScriptedPlatform>();
+  PlatformEvents quit;
+  quit.quit = true;
+  platform->frames = {PlatformEvents{}, quit};
+  AppOptions options;
+  options.fixedDt = 0.1f;
+  options.assetsDir = QW_ASSETS_DIR;
+  options.screenshot = "never-written.png";
+  options.screenshotFrame = 5;
+  App app(options, {&RegisterSceneComponents}, std::move(platform));
+  ASSERT_TRUE(app.Start());
+  LogCapture log;
+  EXPECT_EQ(1, app.Run()) << "the window closed at frame 2";
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "nothing was written"));
 }

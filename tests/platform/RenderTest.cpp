@@ -58,6 +58,11 @@ RGBA32 Where(const Frame& frame, World& world, const char* node, Vec3 offset = V
   if (!camera || !target) return {};
   Vec3 screen = camera->WorldToScreenPoint(target->Position() + offset);
   EXPECT_GT(screen.z, 0.0f) << node << " is in front of the camera";
+  if (!(screen.z > 0.0f) || screen.x < 0 || screen.y < 0 || screen.x >= static_cast<float>(frame.width) ||
+      screen.y >= static_cast<float>(frame.height)) {
+    ADD_FAILURE() << node << " is off the screen at " << screen.x << ", " << screen.y;
+    return {};
+  }
   return frame.At(static_cast<int>(screen.x), static_cast<int>(screen.y));
 }
 

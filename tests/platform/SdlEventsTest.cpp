@@ -96,6 +96,13 @@ TEST(SdlEvents, FocusLossPausesAndReleasesTheFingerAndCloseAsksToQuit) {
   EXPECT_TRUE(back.pauseChanged);
   EXPECT_FALSE(back.paused);
 
+  // Away and back again before the next frame: nothing to tell the game.
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+  PlatformEvents blink;
+  platform->Poll(input, blink);
+  EXPECT_FALSE(blink.pauseChanged);
+
   Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
   PlatformEvents closing;
   platform->Poll(input, closing);

@@ -143,3 +143,30 @@ TEST_F(ShaderTest, UiDrawsOverTheSceneAndUnknownShadersDrawMagenta) {
   materials.front()->Shader = "NoSuchShader";
   ExpectNear({255, 0, 255}, Centre(), 1, "magenta for a shader nobody knows");
 }
+
+TEST_F(ShaderTest, AMeshOrTextureGivenNewContentsIsUploadedAgain) {
+  // Two meshes and two textures made by the same steps: their version numbers are equal, so only
+  // the assignment itself can tell the renderer that the contents changed.
+  auto square = [](float left, float right) {
+    Mesh m;
+    const Vec3 corners[] = {{left, -1, 0}, {left, 1, 0}, {right, 1, 0}, {right, -1, 0}};
+    const std::uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+    m.SetVertices(corners);
+    m.SetTriangles(triangles);
+    return m;
+  };
+  quad = square(-1, -0.5f);  // left of the centre
+  Mesh right = square(-0.5f, 1);
+  Texture red(1, 1), blue(1, 1);
+  red.Fill({255, 0, 0, 255});
+  blue.Fill({0, 0, 255, 255});
+  Material& m = AddQuad(5, "Unlit", 1);
+  m.SetMainTexture(&red);
+  ExpectNear({0, 0, 0}, Centre(), 1, "nothing at the centre yet");
+  ASSERT_EQ(quad.Version(), right.Version());
+  quad = right;
+  ExpectNear({255, 0, 0}, Centre(), 1, "the new geometry covers the centre");
+  ASSERT_EQ(red.Version(), blue.Version());
+  red = blue;
+  ExpectNear({0, 0, 255}, Centre(), 1, "the new pixels are drawn");
+}

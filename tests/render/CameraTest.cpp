@@ -154,8 +154,8 @@ TEST(Camera, LensValuesThatWouldBreakTheMathsAreKeptButNotUsed) {
     bool orthographic;
   };
   const Case cases[] = {
-      {0, 0.3f, 100, 5, false},  {180, 0.3f, 100, 5, false}, {60, 0, 100, 5, false},
-      {60, 5, 5, 5, false},      {60, 10, 1, 5, false},      {60, 0.3f, 100, 0, true},
+      {0, 0.3f, 100, 5, false}, {180, 0.3f, 100, 5, false}, {60, 0, 100, 5, false},
+      {60, 5, 5, 5, false},     {60, 10, 1, 5, false},      {60, 0.3f, 100, 0, true},
   };
   for (const Case& c : cases) {
     World world;

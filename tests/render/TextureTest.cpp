@@ -172,4 +172,12 @@ TEST_F(TextureAssets, BuiltinsNeedNoFile) {
   EXPECT_EQ(kBlue, small->GetPixel(3, 0));
   EXPECT_EQ(kBlue, small->GetPixel(0, 3));
   EXPECT_EQ(kRed, small->GetPixel(5, 5));
+
+  // A board too big for a texture shrinks its cells instead of coming out blank.
+  auto huge = Textures::Checker(128, 65, kRed, kBlue);
+  EXPECT_LE(huge->Width(), 8192);
+  EXPECT_EQ(0, huge->Width() % 128);
+  const int cell = huge->Width() / 128;
+  EXPECT_EQ(kRed, huge->GetPixel(0, 0));
+  EXPECT_EQ(kBlue, huge->GetPixel(cell, 0));
 }
