@@ -1,6 +1,6 @@
 #include "render/Material.h"
 
-#include "core/Files.h"
+#include "scene/JsonAsset.h"
 
 namespace qw {
 
@@ -55,18 +55,9 @@ float Material::GetFloat(std::string_view name, float fallback) const {
 
 std::unique_ptr<Material> AssetLoader<Material>::Load(Resources& resources, std::string_view path) {
   const std::string display = resources.DisplayName(path, ".json");
-  std::optional<std::string> text = Files::ReadText(resources.FileFor(path, ".json"));
-  if (!text)
-    throw AssetError(AssetError::Kind::Missing,
-                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
-  Json json;
-  try {
-    json = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
-    throw AssetError(AssetError::Kind::Invalid, display + ": not valid JSON (" + e.what() + ")");
-  }
+  const Json json = ReadJsonAsset(resources, path);
   auto material = std::make_unique<Material>();
-  material->SetName(std::string(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1)));
+  material->SetName(AssetName(path));
   FieldReadContext context{&resources};
   try {
     if (!json.is_object()) throw FieldError("expected an object of material fields");

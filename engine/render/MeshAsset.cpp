@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Files.h"
 #include "render/Primitives.h"
 #include "scene/Fields.h"
+#include "scene/JsonAsset.h"
 
 namespace qw {
 
@@ -42,25 +42,6 @@ std::string List(std::span<const std::string_view> names) {
   for (std::string_view n : names)
     if (!n.empty()) out += (out.empty() ? "" : ", ") + std::string(n);
   return out;
-}
-
-std::string LastPiece(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// "line 3, column 7" for a byte offset into text.
-std::string Position(const std::string& text, std::size_t byte) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 template <class T>
@@ -170,26 +151,13 @@ void ReadData(const Json& json, Mesh& mesh) {
 }  // namespace
 
 std::unique_ptr<Mesh> AssetLoader<Mesh>::Load(Resources& resources, std::string_view path) {
-  auto mesh = std::make_unique<Mesh>(LastPiece(path));
+  auto mesh = std::make_unique<Mesh>(AssetName(path));
 
   constexpr std::string_view kBuiltIn = "primitives/";
   if (path.starts_with(kBuiltIn) && Primitives::ByName(path.substr(kBuiltIn.size()), *mesh)) return mesh;
 
-  const std::filesystem::path file = resources.FileFor(path, ".json");
   const std::string display = resources.DisplayName(path, ".json");
-  std::optional<std::string> text = Files::ReadText(file);
-  if (!text)
-    throw AssetError(AssetError::Kind::Missing,
-                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
-  Json json;
-  try {
-    json = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-    throw AssetError(AssetError::Kind::Invalid,
-                     display + ": " + Position(*text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" + what + ")");
-  }
+  const Json json = ReadJsonAsset(resources, path);
   try {
     if (!json.is_object()) throw FieldError("expected an object (a \"primitive\", or vertices and triangles)");
     if (json.contains("primitive"))

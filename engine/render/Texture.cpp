@@ -6,6 +6,7 @@
 
 #include "core/Files.h"
 #include "core/Log.h"
+#include "scene/JsonAsset.h"
 
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -101,7 +102,7 @@ std::unique_ptr<Texture> Texture::Decode(std::string_view bytes, std::string nam
 }
 
 std::unique_ptr<Texture> AssetLoader<Texture>::Load(Resources& resources, std::string_view path) {
-  std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
+  std::string name = AssetName(path);
   if (path == "builtin/White") {
     auto t = std::make_unique<Texture>(1, 1, "White");
     return t;

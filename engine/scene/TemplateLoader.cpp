@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "core/Files.h"
 #include "scene/Component.h"
 #include "scene/ComponentRegistry.h"
+#include "scene/JsonAsset.h"
 #include "scene/Layers.h"
 #include "scene/Node.h"
 #include "scene/Resources.h"
@@ -134,45 +134,13 @@ class TemplateParser {
   FieldReadContext m_context;
 };
 
-std::string LastPiece(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// "line 3, column 7" for a byte offset into text.
-std::string Position(const std::string& text, std::size_t byte) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 }  // namespace
 
 std::unique_ptr<Node> AssetLoader<Node>::Load(Resources& resources, std::string_view path) {
-  const std::filesystem::path file = resources.FileFor(path, ".json");
   const std::string display = resources.DisplayName(path, ".json");
-  std::optional<std::string> text = Files::ReadText(file);
-  if (!text)
-    throw AssetError(AssetError::Kind::Missing,
-                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
-  Json json;
-  try {
-    json = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-    throw AssetError(AssetError::Kind::Invalid,
-                     display + ": " + Position(*text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" + what + ")");
-  }
+  const Json json = ReadJsonAsset(resources, path);
   TemplateParser parser(resources, display);
-  return parser.ParseNode(json, "", LastPiece(path));
+  return parser.ParseNode(json, "", AssetName(path));
 }
 
 }  // namespace qw
