@@ -40,7 +40,11 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
   RenderScene::Of(*m_world).SetScreenSize(m_platform->Width(), m_platform->Height());
   if (!m_options.hold.empty()) {
     std::string error;
-    if (auto script = HoldScript::Parse(m_options.hold, error)) m_input.SetHoldScript(*script);
+    if (auto script = HoldScript::Parse(m_options.hold, error)) {
+      m_input.SetHoldScript(*script);
+    } else {
+      Log::Error("Hold pattern \"", m_options.hold, "\": ", error, "; nothing is held");
+    }
   }
 }
 
