@@ -157,10 +157,7 @@ class SdlPlatform final : public Platform {
 
   int Width() const override { return m_width; }
   int Height() const override { return m_height; }
-  void Render(RenderScene& scene) override {
-    scene.SetScreenSize(m_width, m_height);
-    m_renderer->Render(scene, m_width, m_height);
-  }
+  void Render(RenderScene& scene) override { m_renderer->Render(scene, m_width, m_height); }
   bool ReadPixels(std::vector<RGBA32>& pixels) override {
     m_renderer->ReadPixels(pixels, m_width, m_height);
     return true;

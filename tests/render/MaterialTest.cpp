@@ -11,6 +11,7 @@
 #include "render/RenderComponents.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
+#include "support/TempAssets.h"
 
 using namespace qw;
 
@@ -23,28 +24,10 @@ void ExpectColor(const RGBA& expected, const RGBA& actual) {
   EXPECT_NEAR(expected.a, actual.a, 1e-6f);
 }
 
-// An assets folder of its own for each test, filled from strings.
-struct MaterialAssets : ::testing::Test {
-  std::filesystem::path root;
-  ComponentRegistry registry;
-  std::unique_ptr<Resources> resources;
-
-  // Named by process too: other build folders may run the same tests at the same time.
-  void SetUp() override {
-    root = std::filesystem::temp_directory_path() / ("qw-materials-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
-    root /= "assets";
-    std::filesystem::create_directories(root);
-    RegisterSceneComponents(registry);
-    RegisterRenderComponents(registry);
-    resources = std::make_unique<Resources>(root, registry);
-  }
-  void TearDown() override { std::filesystem::remove_all(root.parent_path()); }
-
-  void Write(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories((root / path).parent_path());
-    std::ofstream(root / (path + ".json")) << text;
+struct MaterialAssets : test::TempAssetsTest {
+  void Register(ComponentRegistry& r) override {
+    RegisterSceneComponents(r);
+    RegisterRenderComponents(r);
   }
 };
 

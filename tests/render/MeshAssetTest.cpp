@@ -9,33 +9,14 @@
 #include "render/Primitives.h"
 #include "scene/ComponentRegistry.h"
 #include "support/ExpectMath.h"
+#include "support/TempAssets.h"
 
 using namespace qw;
 using namespace qw::test;
 
 namespace {
 
-// An assets folder of its own for each test, filled from strings.
-struct MeshAssets : ::testing::Test {
-  std::filesystem::path root;
-  ComponentRegistry registry;
-  std::unique_ptr<Resources> resources;
-
-  void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("qw-meshes-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "assets");
-    root /= "assets";
-    resources = std::make_unique<Resources>(root, registry);
-  }
-  void TearDown() override { std::filesystem::remove_all(root.parent_path()); }
-
-  void Write(const std::string& path, const std::string& json) {
-    std::filesystem::create_directories((root / path).parent_path());
-    std::ofstream(root / (path + ".json")) << json;
-  }
-};
+struct MeshAssets : test::TempAssetsTest {};
 
 void ExpectSameGeometry(const Mesh& expected, const Mesh& actual) {
   ASSERT_EQ(expected.VertexCount(), actual.VertexCount());

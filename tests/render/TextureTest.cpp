@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "render/Texture.h"
 #include "scene/ComponentRegistry.h"
+#include "support/TempAssets.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -33,26 +34,7 @@ std::string Png(int width, int height, int channels, const std::vector<std::uint
 // Top row red, green; bottom row blue, a dim half-transparent grey-blue.
 std::string FourColours() { return Png(2, 2, 4, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 128}); }
 
-// An assets folder of its own for each test.
-struct TextureAssets : ::testing::Test {
-  std::filesystem::path root;
-  ComponentRegistry registry;
-  std::unique_ptr<Resources> resources;
-
-  // Named by process too: other build folders may run the same tests at the same time.
-  void SetUp() override {
-    root = std::filesystem::temp_directory_path() / ("qw-textures-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
-    root /= "assets";
-    std::filesystem::create_directories(root / "textures");
-    resources = std::make_unique<Resources>(root, registry);
-  }
-  void TearDown() override { std::filesystem::remove_all(root.parent_path()); }
-
-  void Write(const std::string& file, const std::string& bytes) {
-    std::ofstream(root / file, std::ios::binary) << bytes;
-  }
+struct TextureAssets : test::TempAssetsTest {
   // The load error of a texture, or a failure when it loads.
   AssetError LoadError(const std::string& path) {
     try {
@@ -134,7 +116,7 @@ TEST(Texture, EditsBumpTheVersionAndBadInputIsRefused) {
 }
 
 TEST_F(TextureAssets, LoadsPngsFromTheAssetsFolder) {
-  Write("textures/Flag.png", FourColours());
+  WriteFile("textures/Flag.png", FourColours());
   Texture& flag = resources->Load<Texture>("textures/Flag");
   EXPECT_EQ(&flag, &resources->Load<Texture>("textures/Flag")) << "loaded once";
   EXPECT_EQ("Flag", flag.Name());
@@ -146,7 +128,7 @@ TEST_F(TextureAssets, LoadsPngsFromTheAssetsFolder) {
   EXPECT_NE(std::string::npos, std::string(missing.what()).find("\"textures/Nope\"")) << missing.what();
   EXPECT_NE(std::string::npos, std::string(missing.what()).find("assets/textures/Nope.png")) << missing.what();
 
-  Write("textures/Junk.png", "GIF89a");
+  WriteFile("textures/Junk.png", "GIF89a");
   AssetError junk = LoadError("textures/Junk");
   EXPECT_EQ(AssetError::Kind::Invalid, junk.GetKind());
   EXPECT_EQ(0u, std::string(junk.what()).find("assets/textures/Junk.png: not a readable PNG")) << junk.what();

@@ -9,6 +9,7 @@
 #include "scene/Layers.h"
 #include "scene/Spinner.h"
 #include "scene/TemplateJson.h"
+#include "support/TempAssets.h"
 
 using namespace qw;
 using namespace qw::test;
@@ -49,30 +50,12 @@ class Roster : public Component {
   }
 };
 
-// An assets folder of its own for each test, filled from strings.
-struct Templates : ::testing::Test {
-  std::filesystem::path root;
-  ComponentRegistry registry;
-  std::unique_ptr<Resources> resources;
-
-  void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("qw-templates-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "assets");
-    root /= "assets";
-    RegisterSceneComponents(registry);
-    registry.Register<Recorder>();
-    registry.Register<Roster>();
-    resources = std::make_unique<Resources>(root, registry);
+struct Templates : test::TempAssetsTest {
+  void Register(ComponentRegistry& r) override {
+    RegisterSceneComponents(r);
+    r.Register<Recorder>();
+    r.Register<Roster>();
   }
-  void TearDown() override { std::filesystem::remove_all(root.parent_path()); }
-
-  void Write(const std::string& path, const std::string& json) {
-    std::filesystem::create_directories((root / path).parent_path());
-    std::ofstream(root / (path + ".json")) << json;
-  }
-
   // The message of the load error of a template, or "" when it loads.
   std::string LoadError(const std::string& path) {
     try {
