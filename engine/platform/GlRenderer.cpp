@@ -178,7 +178,7 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
     m_gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
-  for (Camera* camera : m_cameras) DrawCamera(scene, *camera, width, height);
+  for (Camera* camera : m_cameras) DrawCamera(scene, *camera);
   // One check a frame; the first error is reported, later ones would only repeat it every frame.
   if (GLenum error = m_gl.GetError(); error != GL_NO_ERROR && !m_errorReported) {
     m_errorReported = true;
@@ -186,7 +186,7 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
   }
 }
 
-void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera, int width, int height) {
+void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
   ++m_stamp;
   m_current = nullptr;
   m_state = GlState{};  // clears and the sky below set state behind the cache's back
@@ -240,8 +240,6 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera, int width, int h
     ++m_drawCalls;
     m_gl.Enable(GL_DEPTH_TEST);
   }
-  (void)width;
-  (void)height;
 
   Collect(scene, camera);
   std::sort(m_opaque.begin(), m_opaque.end(), [](const DrawItem& a, const DrawItem& b) {

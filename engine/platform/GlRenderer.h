@@ -60,7 +60,7 @@ class GlRenderer {
 
   unsigned Compile(const char* vertex, const char* fragment, const char* what);
   void BuildProgram(ShaderKind kind);
-  void DrawCamera(RenderScene& scene, Camera& camera, int width, int height);
+  void DrawCamera(RenderScene& scene, Camera& camera);
   void Collect(RenderScene& scene, Camera& camera);
   void Draw(const DrawItem& item);
   void ApplyState(const Material& material, ShaderKind kind);
@@ -96,7 +96,6 @@ class GlRenderer {
   std::vector<Camera*> m_cameras;
   std::vector<unsigned char> m_vertexScratch;
   std::vector<std::uint32_t> m_indexScratch;
-  std::vector<RGBA32> m_rowScratch;
 };
 
 }  // namespace qw
