@@ -287,6 +287,23 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
       (material->IsTransparent() ? m_transparent : m_opaque).push_back(item);
     }
   }
+  for (const Drawable* drawable : scene.Drawables()) {
+    if (!drawable->visible || !camera.DrawsLayer(drawable->layer)) continue;
+    const Mesh* mesh = drawable->mesh;
+    if (!mesh || mesh->VertexCount() == 0 || drawable->subMesh >= mesh->SubMeshCount()) continue;
+    if (mesh->Triangles(drawable->subMesh).empty() || Outside(m_planes, drawable->worldBounds)) continue;
+    if (!Upload(*mesh)) continue;
+    const Material* material = drawable->material ? drawable->material : &m_default;
+    DrawItem item{mesh,
+                  material,
+                  &drawable->model,
+                  drawable->subMesh,
+                  material->GetRenderQueue(),
+                  material->Kind(),
+                  glm::dot(drawable->worldBounds.center - m_cameraPos, forward),
+                  static_cast<int>(m_opaque.size() + m_transparent.size())};
+    (material->IsTransparent() ? m_transparent : m_opaque).push_back(item);
+  }
 }
 
 void GlRenderer::ApplyState(const Material& material, ShaderKind kind) {

@@ -12,6 +12,7 @@ RenderScene::RenderScene() {
   m_cameras.reserve(8);
   m_renderers.reserve(4096);
   m_lights.reserve(4);
+  m_drawables.reserve(512);
 }
 
 RenderScene& RenderScene::Of(World& world) { return world.EnsureService<RenderScene>(); }
@@ -44,22 +45,27 @@ void RenderScene::Add(Camera& camera) { AddOnce(m_cameras, camera); }
 void RenderScene::Remove(Camera& camera) { RemoveKeepingOrder(m_cameras, camera); }
 // Renderers come and go by the thousand when a level is set up: each knows its slot, and removal
 // moves the last one into it (the renderer sorts what it draws anyway).
-void RenderScene::Add(MeshRenderer& renderer) {
-  if (renderer.m_sceneSlot >= 0) return;
-  renderer.m_sceneSlot = static_cast<int>(m_renderers.size());
-  m_renderers.push_back(&renderer);
+template <class T>
+void RenderScene::AddToSlot(std::vector<T*>& list, T& item) {
+  if (item.m_sceneSlot >= 0) return;
+  item.m_sceneSlot = static_cast<int>(list.size());
+  list.push_back(&item);
 }
-void RenderScene::Remove(MeshRenderer& renderer) {
-  int slot = renderer.m_sceneSlot;
-  if (slot < 0 || slot >= static_cast<int>(m_renderers.size()) ||
-      m_renderers[static_cast<std::size_t>(slot)] != &renderer)
-    return;
-  MeshRenderer* last = m_renderers.back();
-  m_renderers[static_cast<std::size_t>(slot)] = last;
+template <class T>
+void RenderScene::RemoveFromSlot(std::vector<T*>& list, T& item) {
+  int slot = item.m_sceneSlot;
+  if (slot < 0 || slot >= static_cast<int>(list.size()) || list[static_cast<std::size_t>(slot)] != &item) return;
+  T* last = list.back();
+  list[static_cast<std::size_t>(slot)] = last;
   last->m_sceneSlot = slot;
-  m_renderers.pop_back();
-  renderer.m_sceneSlot = -1;
+  list.pop_back();
+  item.m_sceneSlot = -1;
 }
+
+void RenderScene::Add(MeshRenderer& renderer) { AddToSlot(m_renderers, renderer); }
+void RenderScene::Remove(MeshRenderer& renderer) { RemoveFromSlot(m_renderers, renderer); }
+void RenderScene::Add(Drawable& drawable) { AddToSlot(m_drawables, drawable); }
+void RenderScene::Remove(Drawable& drawable) { RemoveFromSlot(m_drawables, drawable); }
 void RenderScene::Add(Light& light) { AddOnce(m_lights, light); }
 void RenderScene::Remove(Light& light) { RemoveKeepingOrder(m_lights, light); }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "render/Drawable.h"
 
 namespace qw {
 
@@ -40,6 +41,8 @@ class RenderScene {
 
   const std::vector<Camera*>& Cameras() const { return m_cameras; }
   const std::vector<MeshRenderer*>& Renderers() const { return m_renderers; }
+  // Meshes drawn without a node (particles, trails, debris); see Drawable.
+  const std::vector<Drawable*>& Drawables() const { return m_drawables; }
 
   // Called by the components from OnEnable / OnDisable.
   void Add(Camera& camera);
@@ -48,14 +51,23 @@ class RenderScene {
   void Remove(MeshRenderer& renderer);
   void Add(Light& light);
   void Remove(Light& light);
+  // The owner keeps the drawable alive until it removes it.
+  void Add(Drawable& drawable);
+  void Remove(Drawable& drawable);
 
  private:
+  template <class T>
+  static void AddToSlot(std::vector<T*>& list, T& item);
+  template <class T>
+  static void RemoveFromSlot(std::vector<T*>& list, T& item);
+
   RenderSettings m_settings;
   int m_width = 540;
   int m_height = 960;
   std::vector<Camera*> m_cameras;
   std::vector<MeshRenderer*> m_renderers;
   std::vector<Light*> m_lights;
+  std::vector<Drawable*> m_drawables;
 };
 
 }  // namespace qw

@@ -1,0 +1,27 @@
+#pragma once
+// A mesh the renderer draws that is not a MeshRenderer on a node: particle quads, trail ribbons and
+// flying debris. The owner keeps the record alive while it is registered with the render scene and
+// fills it in before the frame is drawn; nothing here allocates.
+
+#include "core/Math.h"
+#include "render/Mesh.h"
+
+namespace qw {
+
+class Material;
+
+struct Drawable {
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;  // nullptr: the default white lit material
+  Mat4 model{1.0f};                    // mesh space to world space
+  Bounds worldBounds;                  // for culling and the far-to-near order of blended draws
+  int layer = 0;                       // cameras draw it when they draw this layer
+  int subMesh = 0;
+  bool visible = true;
+
+ private:
+  friend class RenderScene;
+  int m_sceneSlot = -1;
+};
+
+}  // namespace qw
