@@ -73,6 +73,9 @@ class Component : public Object {
   virtual void OnDestroy() {}
   // First touch between a collider of this node and another collider.
   virtual void OnContact(const Contact&) {}
+  // The node's world placement changed (its own or an ancestor's); only sent to the components of
+  // nodes with placement watchers (Node::AddPlacementWatcher).
+  virtual void OnPlacementChanged() {}
   // A non-looping particle emitter on this node has finished.
   virtual void OnParticleSystemStopped() {}
   virtual void OnApplicationPause(bool /*paused*/) {}

@@ -208,8 +208,10 @@ void Node::Destroy() {
 }
 
 void Node::MarkWorldDirty() {
-  if (m_worldDirty) return;  // a dirty node's descendants are dirty already
+  if (m_worldDirty) return;  // a dirty node's descendants are dirty already (and were told)
   m_worldDirty = true;
+  if (m_placementWatchers > 0)
+    for (auto& c : m_components) c->OnPlacementChanged();
   for (auto& child : m_children) child->MarkWorldDirty();
 }
 

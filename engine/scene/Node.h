@@ -134,6 +134,12 @@ class Node final : public Object {
   // Destroys the node and everything below it at the end of the frame (live nodes only).
   void Destroy();
 
+  // Components that must hear when this node's world placement changes (colliders) count themselves
+  // here; while the count is above zero, every component of the node gets OnPlacementChanged when
+  // the node's cached world matrix turns stale.
+  void AddPlacementWatcher() { ++m_placementWatchers; }
+  void RemovePlacementWatcher() { --m_placementWatchers; }
+
  private:
   friend class World;
   explicit Node(std::string_view name);
@@ -150,6 +156,7 @@ class Node final : public Object {
   bool m_dying = false;  // being deleted at the end of this frame
   bool m_isWorldRoot = false;
   int m_layer = 0;
+  int m_placementWatchers = 0;
   World* m_world = nullptr;
   Node* m_parent = nullptr;
   std::vector<std::unique_ptr<Node>> m_children;

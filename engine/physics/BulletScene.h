@@ -1,0 +1,47 @@
+#pragma once
+// Inside the physics module only: the Bullet objects of a physics scene, how our objects are told
+// apart in it, and conversions. No public header includes Bullet.
+
+// Bullet's inline shape code, emitted in our files, trips GCC's optimiser-time uninitialised check.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <btBulletDynamicsCommon.h>
+#pragma GCC diagnostic pop
+
+#include "core/Math.h"
+#include "physics/PhysicsWorld.h"
+
+namespace qw {
+
+// Stored in each Bullet object's user index; the user pointer is the Collider or DebrisBody.
+enum ObjectKind : int {
+  kUnknownObject = 0,
+  kStaticCollider = 1,
+  kMovingCollider = 2,
+  kDebris = 3,
+  kParkedDebris = 4,
+};
+
+inline bool IsCollider(int kind) { return kind == kStaticCollider || kind == kMovingCollider; }
+
+inline btVector3 ToBullet(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline btQuaternion ToBullet(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 FromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat FromBullet(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// Which pairs the broadphase keeps (and so which pairs get a contact pass at all).
+class PairFilter final : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+struct PhysicsWorld::Bullet {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  PairFilter filter;
+};
+
+}  // namespace qw

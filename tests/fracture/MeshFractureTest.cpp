@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "fracture/MeshFracture.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/PrimitiveColliders.h"
+#include "render/MeshFilter.h"
+#include "render/MeshRenderer.h"
+#include "render/Primitives.h"
+#include "render/RenderScene.h"
+#include "scene/World.h"
+
+using namespace qw;
+
+namespace {
+
+int CountNodes(const Node& node) {
+  int count = 1;
+  for (std::size_t i = 0; i < node.ChildCount(); ++i) count += CountNodes(*node.Child(i));
+  return count;
+}
+
+struct FractureScene {
+  World world{3};
+  std::shared_ptr<Mesh> boxMesh = std::make_shared<Mesh>("Box");
+  MeshFracture* fracture = nullptr;
+  Node* hull = nullptr;
+
+  explicit FractureScene(int poolSize) {
+    Primitives::Box(*boxMesh);
+    Node& ground = world.CreateNode("Ground");
+    ground.SetPosition({0, -0.5f, 0});
+    auto& floor = ground.AddComponent<BoxCollider>();
+    floor.Size = {20, 1, 20};
+    floor.MarkChanged();
+
+    // The pool is made when the service wakes, so its size comes with it, as from a scene file.
+    auto service = Node::NewTemplate("Services");
+    service->AddComponent<MeshFracture>().PoolSize = poolSize;
+    fracture = world.Instantiate(*service).GetComponent<MeshFracture>();
+
+    hull = &MakeHull();
+  }
+  Node& MakeHull() {
+    Node& node = world.CreateNode("Hull");
+    node.SetPosition({0, 2, 0});
+    node.SetLocalScale({0.6f, 0.4f, 1.2f});
+    node.AddComponent<MeshFilter>().SetMesh(boxMesh);
+    node.AddComponent<MeshRenderer>();
+    return node;
+  }
+  void Run(float seconds) {
+    for (float t = 0; t < seconds; t += 1.0f / 60) world.Step(1.0f / 60);
+  }
+};
+
+}  // namespace
+
+TEST(MeshFracture, DebrisFallsLandsOnCollidersAndReturnsToThePool) {
+  FractureScene scene(48);
+  ASSERT_EQ(scene.fracture, MeshFracture::Instance(scene.world));
+  scene.world.Step(1.0f / 60);
+  const int nodes = CountNodes(scene.world.Root());
+  auto& drawables = RenderScene::Of(scene.world).Drawables();
+
+  const int thrown = scene.fracture->Shatter(*scene.hull);
+  EXPECT_GE(thrown, 4);
+  EXPECT_FALSE(scene.hull->GetComponent<MeshRenderer>()->Enabled()) << "the shattered hull is hidden";
+  EXPECT_EQ(thrown, scene.fracture->FlyingCount());
+  EXPECT_EQ(48 - thrown, scene.fracture->FreeCount());
+  EXPECT_EQ(nodes, CountNodes(scene.world.Root())) << "shattering makes no scene objects";
+  ASSERT_FALSE(drawables.empty());
+
+  // Up and out first, then down onto the ground, where the pieces come to rest above it.
+  scene.Run(0.2f);
+  float highest = -1e9f;
+  for (const Drawable* d : drawables) highest = std::max(highest, d->model[3].y);
+  EXPECT_GT(highest, 2.0f);
+  scene.Run(1.6f);
+  for (const Drawable* d : drawables) {
+    EXPECT_LT(d->model[3].y, 1.0f) << "pieces fell";
+    EXPECT_GT(d->model[3].y, -0.05f) << "pieces did not fall through the ground";
+  }
+
+  scene.Run(2.5f * 1.25f);
+  EXPECT_EQ(0, scene.fracture->FlyingCount());
+  EXPECT_EQ(48, scene.fracture->FreeCount());
+  EXPECT_TRUE(drawables.empty());
+}
+
+TEST(MeshFracture, AnExhaustedPoolThrowsWhatItHas) {
+  FractureScene scene(3);
+  Node& other = scene.MakeHull();
+  EXPECT_EQ(3, scene.fracture->Shatter(*scene.hull));
+  EXPECT_EQ(0, scene.fracture->FreeCount());
+  // A second hull finds the pool empty: it is still hidden, nothing flies for it.
+  EXPECT_EQ(0, scene.fracture->Shatter(other));
+  EXPECT_FALSE(other.GetComponent<MeshRenderer>()->Enabled());
+  EXPECT_EQ(3, scene.fracture->FlyingCount());
+}
+
+TEST(MeshFracture, DestroyingTheServiceMidFlightLeavesNothingBehind) {
+  FractureScene scene(16);
+  scene.fracture->Shatter(*scene.hull);
+  scene.Run(0.1f);
+  scene.world.Destroy(scene.fracture->GetNode());
+  scene.world.Step(1.0f / 60);
+  EXPECT_EQ(nullptr, MeshFracture::Instance(scene.world));
+  EXPECT_TRUE(RenderScene::Of(scene.world).Drawables().empty());
+}
