@@ -155,6 +155,9 @@ void GlRenderer::BuildProgram(ShaderKind kind) {
   p.lightColor = m_gl.GetUniformLocation(p.id, "uLightColor");
   p.ambient = m_gl.GetUniformLocation(p.id, "uAmbient");
   p.cameraPos = m_gl.GetUniformLocation(p.id, "uCameraPos");
+  p.cameraRight = m_gl.GetUniformLocation(p.id, "uCameraRight");
+  p.cameraUp = m_gl.GetUniformLocation(p.id, "uCameraUp");
+  p.softDisc = m_gl.GetUniformLocation(p.id, "uSoftDisc");
 }
 
 void GlRenderer::Render(RenderScene& scene, int width, int height) {
@@ -193,6 +196,8 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
   const RenderSettings& settings = scene.Settings();
   m_viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
   m_cameraPos = camera.GetNode().Position();
+  m_cameraRight = camera.GetNode().Right();  // particles turn to face this camera
+  m_cameraUp = camera.GetNode().Up();
   m_ambient = {settings.AmbientLight.r, settings.AmbientLight.g, settings.AmbientLight.b};
   if (const Light* light = scene.MainLight()) {
     m_lightDir = Math::Normalized(light->Direction());
@@ -348,6 +353,10 @@ void GlRenderer::Draw(const DrawItem& item) {
       m_gl.Uniform3fv(p.lightColor, 1, &m_lightColor[0]);
       m_gl.Uniform3fv(p.ambient, 1, &m_ambient[0]);
       m_gl.Uniform3fv(p.cameraPos, 1, &m_cameraPos[0]);
+      if (p.cameraRight >= 0) {
+        m_gl.Uniform3fv(p.cameraRight, 1, &m_cameraRight[0]);
+        m_gl.Uniform3fv(p.cameraUp, 1, &m_cameraUp[0]);
+      }
       m_gl.Uniform1i(p.tex, 0);
     }
   }
@@ -380,6 +389,7 @@ void GlRenderer::Draw(const DrawItem& item) {
     m_gl.Uniform4fv(program->color, 1, &c[0]);
     const Texture* texture = material.GetMainTexture();
     BindTexture(texture ? *texture : Textures::White());
+    if (program->softDisc >= 0) m_gl.Uniform1i(program->softDisc, texture ? 0 : 1);
   }
 
   GpuSlot& slot = item.mesh->Gpu();

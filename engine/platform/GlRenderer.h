@@ -39,6 +39,8 @@ class GlRenderer {
     unsigned id = 0;
     int model = -1, viewProj = -1, normalMatrix = -1, texST = -1, color = -1, tex = -1;
     int lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1;
+    // Particles: the camera's right and up, and whether an untextured quad is a round spot.
+    int cameraRight = -1, cameraUp = -1, softDisc = -1;
     int stamp = 0;  // the camera pass whose uniforms it holds
   };
   // What the driver was last told, so unchanged state is not sent again (-1: unknown).
@@ -82,6 +84,8 @@ class GlRenderer {
   int m_stamp = 0;
   Mat4 m_viewProj{1.0f};
   Vec3 m_cameraPos{0.0f};
+  Vec3 m_cameraRight{1.0f, 0.0f, 0.0f};
+  Vec3 m_cameraUp{0.0f, 1.0f, 0.0f};
   Vec3 m_lightDir{0.0f, -1.0f, 0.0f};
   Vec3 m_lightColor{0.0f};
   Vec3 m_ambient{0.0f};

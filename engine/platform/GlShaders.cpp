@@ -29,6 +29,37 @@ void main() {
 }
 )";
 
+// Particles: each quad comes as four vertices at the particle's centre, with the corner's offset
+// (half the size, signed) in normal.xy. The offset is laid along the camera's right and up, so
+// every camera sees the quad face on. Other meshes have no such offset (their normals lie along
+// z, or are zero) and draw as they are.
+const char* kParticleVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec4 aColor;
+in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec4 uTexST;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUV;
+out vec3 vWorld;
+out vec2 vCorner;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  world.xyz += uCameraRight * aNormal.x + uCameraUp * aNormal.y;
+  vWorld = world.xyz;
+  vNormal = vec3(0.0);
+  vColor = aColor;
+  vUV = aUV * uTexST.xy + uTexST.zw;
+  vCorner = sign(aNormal.xy);
+  gl_Position = uViewProj * world;
+}
+)";
+
 const char* kFragment = R"(
 in vec3 vNormal;
 in vec4 vColor;
@@ -40,9 +71,16 @@ uniform vec3 uLightDir;    // the direction the light travels
 uniform vec3 uLightColor;  // colour x intensity (black when the scene has no light)
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
+#ifdef PARTICLES
+in vec2 vCorner;
+uniform int uSoftDisc;  // no texture given: a soft round spot instead of a square
+#endif
 out vec4 fragColor;
 void main() {
   vec4 c = vColor * uColor * texture(uTex, vUV);
+#ifdef PARTICLES
+  if (uSoftDisc != 0) c.a *= 1.0 - smoothstep(0.5, 1.0, length(vCorner));
+#endif
 #if defined(LIT) || defined(WATER)
   // Meshes without normals come out with zero normals: light them fully rather than black.
   float len = length(vNormal);
@@ -68,9 +106,9 @@ const char* Define(ShaderKind kind) {
   switch (kind) {
     case ShaderKind::Lit: return "#define LIT\n";
     case ShaderKind::Water: return "#define WATER\n";
+    case ShaderKind::Particles: return "#define PARTICLES\n";
     case ShaderKind::Unlit:
     case ShaderKind::VertexColorTransparent:
-    case ShaderKind::Particles:
     case ShaderKind::UI: return "";
     case ShaderKind::Count: break;
   }
@@ -79,7 +117,7 @@ const char* Define(ShaderKind kind) {
 
 }  // namespace
 
-std::string Vertex(ShaderKind) { return kVertex; }
+std::string Vertex(ShaderKind kind) { return kind == ShaderKind::Particles ? kParticleVertex : kVertex; }
 std::string Fragment(ShaderKind kind) { return std::string(Define(kind)) + kFragment; }
 
 const char* SkyVertex() {
