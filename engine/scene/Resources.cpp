@@ -1,5 +1,6 @@
 #include "scene/Resources.h"
 
+#include "core/Files.h"
 #include "core/Log.h"
 #include "scene/Node.h"
 
@@ -25,17 +26,27 @@ static bool IsSafeAssetPath(std::string_view path) {
   return true;
 }
 
+const std::filesystem::path& Resources::RootFor(std::string_view assetPath, std::string_view extension) const {
+  if (m_fallbackRoots.empty() || !IsSafeAssetPath(assetPath)) return m_root;
+  const std::string file = std::string(assetPath) + std::string(extension);
+  if (Files::Exists(m_root / file)) return m_root;
+  for (const auto& root : m_fallbackRoots)
+    if (Files::Exists(root / file)) return root;
+  return m_root;
+}
+
 std::filesystem::path Resources::FileFor(std::string_view assetPath, std::string_view extension) const {
   if (!IsSafeAssetPath(assetPath))
     throw AssetError(
         AssetError::Kind::BadReference,
         "asset path \"" + std::string(assetPath) + "\" must be relative, use \"/\" and stay inside the assets folder");
-  return m_root / (std::string(assetPath) + std::string(extension));
+  return RootFor(assetPath, extension) / (std::string(assetPath) + std::string(extension));
 }
 
 std::string Resources::DisplayName(std::string_view assetPath, std::string_view extension) const {
-  std::string folder = m_root.filename().string();
-  if (folder.empty()) folder = m_root.parent_path().filename().string();
+  const std::filesystem::path& root = RootFor(assetPath, extension);
+  std::string folder = root.filename().string();
+  if (folder.empty()) folder = root.parent_path().filename().string();
   return folder + "/" + std::string(assetPath) + std::string(extension);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 namespace qw {
 
@@ -48,9 +49,16 @@ class Resources {
   const std::filesystem::path& Root() const { return m_root; }
   const ComponentRegistry& Registry() const { return m_registry; }
 
-  // The file behind an asset path. Paths are relative, use "/", and may not leave the assets folder.
+  // A folder searched after the root, in the order added: assets made at build time (the generated
+  // sounds) live outside the source tree, and a file in the root always wins over them.
+  void AddFallbackRoot(std::filesystem::path root) { m_fallbackRoots.push_back(std::move(root)); }
+
+  // The file behind an asset path: the root's when it exists, else the first fallback root's that
+  // has it, else the root's (so a missing file is reported where it is expected). Paths are
+  // relative, use "/", and may not leave the assets folder.
   std::filesystem::path FileFor(std::string_view assetPath, std::string_view extension) const;
-  // The file as messages show it ("assets/boats/Dinghy.json").
+  // The file as messages show it, under the folder FileFor picks ("assets/boats/Dinghy.json",
+  // "generated/audio/Flip.wav").
   std::string DisplayName(std::string_view assetPath, std::string_view extension) const;
 
   // Loads once, then returns the same asset; throws AssetError.
@@ -61,7 +69,11 @@ class Resources {
   Node* TryLoadTemplate(std::string_view path);
 
  private:
+  // The root that serves the file: the first that has it, else the main one.
+  const std::filesystem::path& RootFor(std::string_view assetPath, std::string_view extension) const;
+
   std::filesystem::path m_root;
+  std::vector<std::filesystem::path> m_fallbackRoots;
   const ComponentRegistry& m_registry;
   std::map<std::string, std::shared_ptr<void>, std::less<>> m_cache;
   std::set<std::string, std::less<>> m_loading;
