@@ -1,0 +1,249 @@
+#include "prefs/PreferenceStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+#include "core/Files.h"
+#include "core/Log.h"
+#include "scene/World.h"  // also Json: nlohmann::ordered_json
+
+namespace qw {
+
+namespace {
+
+// Keys as they read in the file, so odd ones show up unambiguously in a log line.
+std::string Quoted(const std::string& key) { return Json(key).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string UtcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+bool Taken(const std::filesystem::path& path) {
+  std::error_code ec;
+  // symlink_status: a dangling link is a name in use too.
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+std::string SystemError(std::string_view what, const std::filesystem::path& path) {
+  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(std::filesystem::path folder) : m_folder(std::move(folder)) {
+  if (!IsInMemory()) Load();
+}
+
+PreferenceStore& PreferenceStore::Of(World& world) { return world.EnsureService<PreferenceStore>(); }
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view fallback) const {
+  auto it = m_values.find(key);
+  if (it != m_values.end())
+    if (const auto* text = std::get_if<std::string>(&it->second)) return *text;
+  return std::string(fallback);
+}
+
+std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t fallback) const {
+  auto it = m_values.find(key);
+  if (it != m_values.end())
+    if (const auto* number = std::get_if<std::int32_t>(&it->second)) return *number;
+  return fallback;
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  auto it = m_values.find(key);
+  if (it != m_values.end()) {
+    if (const auto* text = std::get_if<std::string>(&it->second); text && *text == value) return;
+    it->second = std::string(value);
+  } else {
+    m_values.emplace(std::string(key), std::string(value));
+  }
+  m_dirty = true;
+}
+
+void PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
+  auto it = m_values.find(key);
+  if (it != m_values.end()) {
+    if (const auto* number = std::get_if<std::int32_t>(&it->second); number && *number == value) return;
+    it->second = value;
+  } else {
+    m_values.emplace(std::string(key), value);
+  }
+  m_dirty = true;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+  auto it = m_values.find(key);
+  if (it == m_values.end()) return;
+  m_values.erase(it);
+  m_dirty = true;
+}
+
+void PreferenceStore::Load() {
+  const std::filesystem::path file = FilePath();
+  if (!Taken(file)) return;  // first run
+
+  std::string problem;  // why the whole file is unusable
+  std::vector<std::string> badKeys;
+  if (auto text = Files::ReadText(file); !text) {
+    problem = "it cannot be read";
+  } else {
+    Json json;
+    try {
+      json = Json::parse(*text);
+    } catch (const Json::parse_error& e) {
+      problem = "not valid JSON at byte " + std::to_string(e.byte);
+    }
+    if (problem.empty() && !json.is_object()) problem = "not a JSON object";
+    if (problem.empty()) {
+      for (const auto& [key, value] : json.items()) {
+        if (value.is_string()) {
+          m_values.emplace(key, value.get<std::string>());
+        } else if (value.is_number_unsigned() &&
+                   value.get<std::uint64_t>() <= std::uint64_t{std::numeric_limits<std::int32_t>::max()}) {
+          m_values.emplace(key, static_cast<std::int32_t>(value.get<std::uint64_t>()));
+        } else if (value.is_number_integer() && !value.is_number_unsigned() &&
+                   value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min()) {
+          // Signed JSON integers are always negative here, so the top of the range cannot be passed.
+          m_values.emplace(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
+        } else {
+          badKeys.push_back(key);
+        }
+      }
+    }
+  }
+  if (problem.empty() && badKeys.empty()) return;
+
+  std::string message = "Preferences " + file.string();
+  if (!problem.empty()) {
+    m_values.clear();
+    message += " are unreadable (" + problem + ")";
+  } else {
+    message += " hold values that are neither text nor a 32-bit integer for";
+    for (std::size_t i = 0; i < badKeys.size(); ++i) message += (i ? ", " : " ") + Quoted(badKeys[i]);
+    // The readable keys go back into prefs.json at the next save.
+    m_dirty = true;
+  }
+  std::string why;
+  if (std::filesystem::path aside = MoveAside(why); !aside.empty()) {
+    message += "; moved the file to " + aside.string();
+  } else {
+    m_brokenInPlace = true;
+    message += "; could not move the file aside (" + why + "), so it stays until a save can move it";
+  }
+  message += problem.empty() ? "; keeping the other " + std::to_string(m_values.size()) + " keys" : "; starting empty";
+  Log::Error(message);
+}
+
+std::filesystem::path PreferenceStore::MoveAside(std::string& why) {
+  const std::filesystem::path file = FilePath();
+  const std::string base = file.string() + ".broken-" + UtcStamp();
+  std::filesystem::path aside = base;
+  for (int n = 2; Taken(aside); ++n) aside = base + "-" + std::to_string(n);
+  std::error_code ec;
+  std::filesystem::rename(file, aside, ec);
+  if (ec) {
+    why = ec.message();
+    return {};
+  }
+  return aside;
+}
+
+bool PreferenceStore::Save() {
+  if (IsInMemory()) {
+    m_dirty = false;
+    return true;
+  }
+  if (!m_dirty && !m_brokenInPlace) return true;
+
+  std::error_code ec;
+  std::filesystem::create_directories(m_folder, ec);
+  if (ec) {
+    Log::Error("Preferences not saved: cannot make the folder ", m_folder.string(), ": ", ec.message());
+    return false;
+  }
+  if (m_brokenInPlace) {
+    std::string why;
+    std::filesystem::path aside = MoveAside(why);
+    if (aside.empty()) {
+      Log::Error("Preferences not saved: the unreadable ", FilePath().string(), " could not be moved aside (", why,
+                 ")");
+      return false;
+    }
+    Log::Info("Preferences: moved the unreadable ", FilePath().string(), " to ", aside.string());
+    m_brokenInPlace = false;
+    if (!m_dirty) return true;
+  }
+
+  Json json = Json::object();
+  for (const auto& [key, value] : m_values) std::visit([&json, &key](const auto& v) { json[key] = v; }, value);
+  std::string why;
+  if (!WriteFile(json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", why)) {
+    Log::Error("Preferences not saved to ", FilePath().string(), ": ", why);
+    return false;
+  }
+  m_dirty = false;
+  return true;
+}
+
+bool PreferenceStore::WriteFile(const std::string& text, std::string& why) const {
+  const std::filesystem::path file = FilePath();
+  std::filesystem::path temporary = file;
+  temporary += ".tmp";
+
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = SystemError("cannot open", temporary);
+    return false;
+  }
+  const char* at = text.data();
+  std::size_t left = text.size();
+  bool written = true;
+  while (left > 0 && written) {
+    ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  // The data must be on disk before the rename makes it the file: otherwise a power cut could
+  // leave a renamed but empty prefs.json.
+  if (written && ::fsync(fd) != 0) written = false;
+  if (!written) why = SystemError("cannot write", temporary);
+  if (::close(fd) != 0 && written) {
+    why = SystemError("cannot write", temporary);
+    written = false;
+  }
+  if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
+    why = SystemError("cannot replace " + file.string() + " with", temporary);
+    written = false;
+  }
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename reaches the disk with the folder's own flush; best effort, the file is whole anyway.
+  if (int folder = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+}  // namespace qw

@@ -1,0 +1,73 @@
+#pragma once
+// The player's stored values: text and 32-bit integers by key, kept in <data folder>/prefs.json.
+//
+// The file is one JSON object of typed values, readable by hand:
+//   { "BestLevel": 12, "PlayerName": "Ada" }
+// Construction loads it (no file: an empty store). Set/Delete change memory only; Save writes the
+// whole store atomically (prefs.json.tmp, flushed to disk, then renamed over prefs.json), so an
+// interrupted save leaves the previous file as it was. A leftover prefs.json.tmp is never read.
+//
+// A file that cannot be read as a whole (not JSON, cut short, not an object) is moved aside as
+// prefs.json.broken-<UTC time>[-N] (never over an existing file) with one error line naming both
+// files, and the store starts empty. A file whose object holds some values that are neither text
+// nor a 32-bit integer is moved aside the same way, and the store keeps its readable keys (written
+// back by the next Save). Either way nothing the player had is dropped without a trace.
+//
+// Keys and text are arbitrary (JSON escapes them); bytes that are not UTF-8 are saved as U+FFFD.
+// A key holds one type: GetInt on a text key gives the fallback, and SetInt replaces the text.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace qw {
+
+class World;
+
+class PreferenceStore {
+ public:
+  static constexpr std::string_view kFileName = "prefs.json";
+
+  // A store in memory only: Save writes nothing (bare tests, tools).
+  PreferenceStore() = default;
+  // Loads folder/prefs.json; the folder is made by the first Save that needs it. An empty folder
+  // gives a store in memory, so nothing lands in the current folder by accident.
+  explicit PreferenceStore(std::filesystem::path folder);
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  // The world's store (set by the application), or an in-memory one owned by the world.
+  static PreferenceStore& Of(World& world);
+
+  std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+  void SetString(std::string_view key, std::string_view value);
+  std::int32_t GetInt(std::string_view key, std::int32_t fallback = 0) const;
+  void SetInt(std::string_view key, std::int32_t value);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+
+  // Writes the store if anything changed since the last load or save; false (after one error
+  // line) when it could not, and then the values stay in memory for the next try.
+  bool Save();
+
+  bool IsInMemory() const { return m_folder.empty(); }
+  std::filesystem::path FilePath() const { return m_folder / kFileName; }
+
+ private:
+  using Value = std::variant<std::string, std::int32_t>;
+
+  void Load();
+  // Moves the unreadable file aside; the new name, or empty (with why) when it could not.
+  std::filesystem::path MoveAside(std::string& why);
+  bool WriteFile(const std::string& text, std::string& why) const;
+
+  std::filesystem::path m_folder;
+  std::map<std::string, Value, std::less<>> m_values;
+  bool m_dirty = false;
+  bool m_brokenInPlace = false;  // an unreadable file that could not be moved aside yet
+};
+
+}  // namespace qw

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Files.h"
+#include "core/Log.h"
+#include "prefs/PreferenceStore.h"
+#include "scene/World.h"
+
+using namespace qw;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A data folder of its own per test (several build folders may run the tests at once). The store's
+// folder is one level down, so saving has to make it.
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() /
+           ("qw-prefs-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    folder = root / "quillwave";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path File() const { return folder / "prefs.json"; }
+  void WriteFile(const fs::path& path, const std::string& bytes) const {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::string Read(const fs::path& path) const { return Files::ReadText(path).value_or("<missing>"); }
+  // The moved-aside copies of prefs.json, by name.
+  std::vector<fs::path> Broken() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().starts_with("prefs.json.broken-")) found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  fs::path root;
+  fs::path folder;
+};
+
+TEST_F(PreferenceStoreTest, ValuesSurviveASaveAndReload) {
+  {
+    PreferenceStore store(folder);
+    EXPECT_FALSE(store.HasKey("Level"));
+    store.SetInt("Level", 12);
+    store.SetInt("Lowest", INT32_MIN);
+    store.SetInt("Highest", INT32_MAX);
+    store.SetString("Name", "Ada");
+    store.SetString("Gone", "soon");
+    store.DeleteKey("Gone");
+    ASSERT_TRUE(store.Save());  // makes the missing folder
+  }
+  PreferenceStore store(folder);
+  EXPECT_EQ(store.GetInt("Level"), 12);
+  EXPECT_EQ(store.GetInt("Lowest"), INT32_MIN);
+  EXPECT_EQ(store.GetInt("Highest"), INT32_MAX);
+  EXPECT_EQ(store.GetString("Name"), "Ada");
+  EXPECT_FALSE(store.HasKey("Gone"));
+  EXPECT_EQ(store.GetString("Gone", "fallback"), "fallback");
+
+  // Typed values in a plain object, so the file reads by hand.
+  auto json = nlohmann::json::parse(Read(File()));
+  EXPECT_EQ(json,
+            nlohmann::json::parse(R"({"Highest": 2147483647, "Level": 12, "Lowest": -2147483648, "Name": "Ada"})"));
+}
+
+TEST_F(PreferenceStoreTest, AKeyHoldsOneTypeAndOtherReadsGiveTheFallback) {
+  PreferenceStore store(folder);
+  store.SetString("Level", "twelve");
+  EXPECT_EQ(store.GetInt("Level", -1), -1);
+  store.SetInt("Level", 12);
+  EXPECT_EQ(store.GetString("Level", "none"), "none");
+  EXPECT_EQ(store.GetInt("Level", -1), 12);
+  EXPECT_EQ(store.GetInt("Missing", 7), 7);
+}
+
+TEST_F(PreferenceStoreTest, OddKeysAndTextRoundTripExactly) {
+  const std::vector<std::string> odd = {
+      "",
+      "with \"quotes\" and \\backslashes\\",
+      "line\nbreak\ttab\r",
+      std::string("nul\0inside", 10),
+      "\x01\x1f control",
+      "é ü 漢字 🚤",
+      R"({"int": 1})",
+      "prefs.json",
+      std::string(5000, 'k'),
+  };
+  {
+    PreferenceStore store(folder);
+    for (std::size_t i = 0; i < odd.size(); ++i) {
+      store.SetString(odd[i], odd[(i + 1) % odd.size()]);
+      store.SetInt("int:" + odd[i], static_cast<int>(i));
+    }
+    ASSERT_TRUE(store.Save());
+  }
+  LogCapture log;
+  PreferenceStore store(folder);
+  EXPECT_TRUE(log.Lines().empty());
+  for (std::size_t i = 0; i < odd.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(store.GetString(odd[i], "<none>"), odd[(i + 1) % odd.size()]);
+    EXPECT_EQ(store.GetInt("int:" + odd[i], -1), static_cast<int>(i));
+  }
+}
+
+TEST_F(PreferenceStoreTest, ALeftoverPartialTemporaryFileIsIgnoredAndReplaced) {
+  {
+    PreferenceStore store(folder);
+    store.SetInt("Level", 3);
+    ASSERT_TRUE(store.Save());
+  }
+  // A save cut short after writing the start of the new file.
+  WriteFile(folder / "prefs.json.tmp", R"({"Level": 9, "Na)");
+  LogCapture log;
+  PreferenceStore store(folder);
+  EXPECT_EQ(store.GetInt("Level"), 3);
+  EXPECT_TRUE(log.Lines().empty());
+
+  store.SetInt("Level", 4);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(PreferenceStore(folder).GetInt("Level"), 4);
+  EXPECT_FALSE(fs::exists(folder / "prefs.json.tmp"));
+}
+
+TEST_F(PreferenceStoreTest, ASaveThatCannotWriteLeavesThePreviousFileAndKeepsTheValues) {
+  PreferenceStore store(folder);
+  store.SetInt("Level", 3);
+  ASSERT_TRUE(store.Save());
+  const std::string before = Read(File());
+
+  // The temporary file's name is taken by a folder: the new contents cannot be written.
+  fs::create_directories(folder / "prefs.json.tmp" / "in-the-way");
+  store.SetInt("Level", 4);
+  {
+    LogCapture log;
+    EXPECT_FALSE(store.Save());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.Lines()[0].text.find((folder / "prefs.json.tmp").string()), std::string::npos);
+  }
+  EXPECT_EQ(Read(File()), before);
+  EXPECT_EQ(PreferenceStore(folder).GetInt("Level"), 3);
+  EXPECT_EQ(store.GetInt("Level"), 4);
+
+  // Still unsaved, so the next save writes it.
+  fs::remove_all(folder / "prefs.json.tmp");
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(PreferenceStore(folder).GetInt("Level"), 4);
+}
+
+struct CorruptCase {
+  const char* name;
+  std::string bytes;
+  std::map<std::string, std::int32_t> keptInts;  // what the store keeps from the file
+  std::map<std::string, std::string> keptText;
+  std::vector<std::string> droppedKeys;  // named in the error line
+};
+
+// A file that is not a JSON object at all starts the store empty; an object with some unreadable
+// values keeps the others. Either way the file is moved aside untouched.
+const CorruptCase kCorrupt[] = {
+    {"garbage", "\x89PNG not json", {}, {}, {}},
+    {"empty", "", {}, {}, {}},
+    {"truncated", R"({"Level": 3, "Name": "Ad)", {}, {}, {}},
+    {"not an object", R"([{"Level": 3}])", {}, {}, {}},
+    {"wrong types",
+     R"({"Level": 3, "Sound": true, "Speed": 1.5, "Boats": [1], "Nested": {"int": 1}, "Nothing": null, "Name": "Ada"})",
+     {{"Level", 3}},
+     {{"Name", "Ada"}},
+     {"Sound", "Speed", "Boats", "Nested", "Nothing"}},
+    {"out of range",
+     R"({"Max": 2147483647, "Min": -2147483648, "Above": 2147483648, "Below": -2147483649, "Huge": 1e40, "Whole": 3.0})",
+     {{"Max", INT32_MAX}, {"Min", INT32_MIN}},
+     {},
+     {"Above", "Below", "Huge", "Whole"}},
+};
+
+TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideWithOneErrorLine) {
+  for (const CorruptCase& c : kCorrupt) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    WriteFile(File(), c.bytes);
+
+    LogCapture log;
+    PreferenceStore store(folder);
+
+    const std::vector<fs::path> broken = Broken();
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(Read(broken[0]), c.bytes);
+    EXPECT_FALSE(fs::exists(File()));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string& line = log.Lines()[0].text;
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_NE(line.find(File().string() + " "), std::string::npos) << line;
+    EXPECT_NE(line.find(broken[0].string()), std::string::npos) << line;
+    for (const std::string& key : c.droppedKeys) {
+      EXPECT_NE(line.find("\"" + key + "\""), std::string::npos) << line;
+      EXPECT_FALSE(store.HasKey(key)) << key;
+    }
+    for (const auto& [key, value] : c.keptInts) EXPECT_EQ(store.GetInt(key, -7), value) << key;
+    for (const auto& [key, value] : c.keptText) EXPECT_EQ(store.GetString(key), value) << key;
+
+    // The readable keys go back into a whole prefs.json at the next save.
+    ASSERT_TRUE(store.Save());
+    PreferenceStore reloaded(folder);
+    for (const auto& [key, value] : c.keptInts) EXPECT_EQ(reloaded.GetInt(key, -7), value) << key;
+    for (const auto& [key, value] : c.keptText) EXPECT_EQ(reloaded.GetString(key), value) << key;
+    EXPECT_EQ(log.Lines().size(), 1u);
+  }
+}
+
+TEST_F(PreferenceStoreTest, ASecondUnreadableFileDoesNotReplaceTheFirst) {
+  LogCapture log;
+  WriteFile(File(), "first broken file");
+  { PreferenceStore store(folder); }
+  WriteFile(File(), "second broken file");
+  { PreferenceStore store(folder); }
+
+  const std::vector<fs::path> broken = Broken();
+  ASSERT_EQ(broken.size(), 2u);
+  std::vector<std::string> contents = {Read(broken[0]), Read(broken[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"first broken file", "second broken file"}));
+}
+
+TEST_F(PreferenceStoreTest, TheWorldGivesTheSetStoreOrItsOwnInMemoryOne) {
+  World bare;
+  PreferenceStore& own = PreferenceStore::Of(bare);
+  EXPECT_TRUE(own.IsInMemory());
+  own.SetInt("Level", 5);
+  EXPECT_TRUE(own.Save());
+  EXPECT_EQ(&PreferenceStore::Of(bare), &own);
+  EXPECT_EQ(PreferenceStore::Of(bare).GetInt("Level"), 5);
+
+  World world;
+  PreferenceStore store(folder);
+  world.SetService(&store);
+  EXPECT_EQ(&PreferenceStore::Of(world), &store);
+  EXPECT_FALSE(store.IsInMemory());
+  EXPECT_TRUE(PreferenceStore(fs::path()).IsInMemory());
+}
+
+}  // namespace
