@@ -4,14 +4,26 @@
 #include <cstdio>
 #include <thread>
 
+#include "audio/AudioSource.h"
+#include "audio/AudioSystem.h"
+#include "audio/OpenAlBackend.h"
 #include "core/Log.h"
+#include "fracture/FractureComponents.h"
+#include "particles/ParticleComponents.h"
+#include "physics/PhysicsComponents.h"
 #include "platform/PngWriter.h"
 #include "render/RenderComponents.h"
 #include "render/RenderScene.h"
 #include "scene/TemplateJson.h"
+#include "services/DisabledServices.h"
+#include "services/InterstitialAd.h"
+#include "services/RecordingServices.h"
 
 #ifndef QW_ASSETS_DIR
 #define QW_ASSETS_DIR "assets"
+#endif
+#ifndef QW_GENERATED_ASSETS_DIR
+#define QW_GENERATED_ASSETS_DIR "generated"
 #endif
 
 namespace qw {
@@ -26,12 +38,19 @@ constexpr float kPacedFrameTime = 1.0f / 60.0f;
 App::App(AppOptions options, const std::vector<Registration>& registrations, std::unique_ptr<Platform> platform)
     : m_options(std::move(options)), m_platform(std::move(platform)), m_clock(m_options.fixedDt) {
   if (!m_platform) m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
-  RegisterRenderComponents(m_registry);  // the engine's own drawing components are always there
+  // The engine's own components are always there.
+  RegisterRenderComponents(m_registry);
+  RegisterPhysicsComponents(m_registry);
+  RegisterFractureComponents(m_registry);
+  RegisterParticleComponents(m_registry);
+  RegisterAudioComponents(m_registry);
+  RegisterServiceComponents(m_registry);
   for (Registration r : registrations) r(m_registry);
   if (m_options.assetsDir.empty()) m_options.assetsDir = QW_ASSETS_DIR;
   if (!m_options.seedGiven)
     m_options.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   m_resources = std::make_unique<Resources>(m_options.assetsDir, m_registry);
+  m_resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);  // sounds and images the build makes
   m_world = std::make_unique<World>(m_options.seed);
   m_world->SetResources(m_resources.get());
   m_world->SetService(&m_input);
@@ -49,11 +68,21 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
 }
 
 App::~App() {
-  m_world.reset();  // components may still read templates while shutting down
+  m_world.reset();  // components may still read templates, the store and the services while shutting down
+  m_services.reset();
+  m_prefs.reset();
   m_resources.reset();
 }
 
 bool App::Start() {
+  m_prefs = std::make_unique<PreferenceStore>(m_options.dataDir);
+  m_world->SetService(m_prefs.get());
+  if (m_options.noServices || m_options.dataDir.empty())
+    m_services = std::make_unique<DisabledServices>();
+  else
+    m_services = std::make_unique<RecordingServices>(m_options.dataDir);
+  m_world->SetService<Services>(m_services.get());
+  AudioSystem::Of(*m_world).SetBackend(SelectAudioBackend(m_options.headless));
   try {
     Node& scene = m_resources->LoadTemplate(m_options.scene);
     m_world->Instantiate(scene);
@@ -83,13 +112,19 @@ bool App::RunOneFrame() {
   if (!m_quitRequested && !m_quitSent) {
     PlatformEvents events;
     m_platform->Poll(m_input, events);
-    if (events.pauseChanged) m_world->BroadcastPause(events.paused);
+    if (events.pauseChanged) {
+      m_world->BroadcastPause(events.paused);
+      AudioSystem::Of(*m_world).SetPaused(events.paused);
+      // A phone may end a game in the background without a word: what it stored is on disk first.
+      if (events.paused && m_prefs) m_prefs->Save();
+    }
     if (events.quit) m_quitRequested = true;  // the window is closing: no further frame
   }
   if (m_quitRequested || (m_options.frames >= 0 && m_world->GetTime().FrameCount() >= m_options.frames)) {
     if (!m_quitSent) {
       m_quitSent = true;
       m_world->BroadcastQuit();
+      if (m_prefs) m_prefs->Save();
     }
     return false;
   }

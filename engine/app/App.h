@@ -10,11 +10,14 @@
 #include "app/FrameClock.h"
 #include "input/Input.h"
 #include "platform/Platform.h"
+#include "prefs/PreferenceStore.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
 
 namespace qw {
+
+class Services;
 
 class App {
  public:
@@ -54,6 +57,10 @@ class App {
   FrameClock m_clock;
   ComponentRegistry m_registry;
   std::unique_ptr<Resources> m_resources;
+  // The player's stored values and the outside services: made by Start (a dump or a test that never
+  // starts touches no stored file), and outliving the world.
+  std::unique_ptr<PreferenceStore> m_prefs;
+  std::unique_ptr<Services> m_services;
   std::unique_ptr<World> m_world;
   bool m_quitRequested = false;
   bool m_quitSent = false;

@@ -25,9 +25,10 @@ std::string AppUsage() {
          "  --frames N         run N frames, then quit with status 0\n"
          "  --fixed-dt S       use a frame time of S seconds instead of measured time\n"
          "  --seed N           seed of the random numbers (runs with the same seed and frame time repeat)\n"
-         "  --data-dir DIR     folder for the stored player record (default " +
+         "  --data-dir DIR     folder for the stored player record and service events (default " +
          DefaultDataDir() +
          ")\n"
+         "  --no-services      do not record the outside services (analytics, attribution, adverts)\n"
          "  --assets DIR       folder of the game's assets\n"
          "  --scene PATH       start scene, as an asset path (default scenes/Main)\n"
          "  --dump-template P  print template P as the game reads it, every designer value included\n"
@@ -76,6 +77,8 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
       options.seedGiven = true;
     } else if (flag == "--data-dir") {
       if (!value(options.dataDir) || options.dataDir.empty()) return fail("--data-dir needs a folder");
+    } else if (flag == "--no-services") {
+      options.noServices = true;
     } else if (flag == "--assets") {
       if (!value(options.assetsDir) || options.assetsDir.empty()) return fail("--assets needs a folder");
     } else if (flag == "--dump-template") {

@@ -14,8 +14,9 @@ struct AppOptions {
   float fixedDt = 0.0f;    // forced frame time in seconds (0: measured real time)
   std::uint64_t seed = 0;  // random seed (taken from the clock when not given)
   bool seedGiven = false;
-  std::string dataDir;    // where stored records live
-  std::string assetsDir;  // where templates and data live
+  std::string dataDir;      // where stored records live (empty: kept in memory, nothing written)
+  bool noServices = false;  // the outside services do nothing and record nothing
+  std::string assetsDir;    // where templates and data live
   std::string scene = "scenes/Main";
   std::string dumpTemplate;  // print this template as loaded (every designer value) and exit
   int windowWidth = 540;     // portrait by default, as a phone is held

@@ -56,10 +56,11 @@ TEST(App, RunsTheStartSceneForTheFramesAskedWithTheGivenSeedAndFrameTime) {
   options.seed = 42;
   options.seedGiven = true;
   options.assetsDir = QW_ASSETS_DIR;
+  options.scene = "scenes/Showcase";  // engine components only; the game's start scene is run by game_tests
   App app(options, {&RegisterSceneComponents});
   ASSERT_TRUE(app.Start());
   EXPECT_EQ(42u, app.GetWorld().GetRandom().Seed());
-  EXPECT_NE(nullptr, app.GetWorld().Find("Main"));
+  EXPECT_NE(nullptr, app.GetWorld().Find("Showcase"));
   EXPECT_EQ(0, app.Run());
   EXPECT_EQ(3, app.GetWorld().GetTime().FrameCount());
   EXPECT_DOUBLE_EQ(0.75, app.GetWorld().GetTime().GameTime());
@@ -154,6 +155,7 @@ TEST(App, DeliversPauseResumeAndQuitFromThePlatformAndFeedsItsInput) {
   AppOptions options;
   options.fixedDt = 0.1f;
   options.assetsDir = QW_ASSETS_DIR;
+  options.scene = "scenes/Showcase";  // engine components only; the game's start scene is run by game_tests
   App app(options, {&RegisterSceneComponents}, std::move(platform));
   ASSERT_TRUE(app.Start());
   std::vector<std::string> journal;
@@ -173,6 +175,7 @@ TEST(App, TheHoldPatternFollowsGameTimeAndTheTimeScale) {
   options.fixedDt = 0.5f;
   options.hold = "1.0-2.0";
   options.assetsDir = QW_ASSETS_DIR;
+  options.scene = "scenes/Showcase";  // engine components only; the game's start scene is run by game_tests
   App app(options, {&RegisterSceneComponents});
   ASSERT_TRUE(app.Start());
   std::vector<bool> held;
@@ -195,6 +198,7 @@ TEST(App, ARunThatEndsBeforeItsScreenshotFrameFails) {
   AppOptions options;
   options.fixedDt = 0.1f;
   options.assetsDir = QW_ASSETS_DIR;
+  options.scene = "scenes/Showcase";  // engine components only; the game's start scene is run by game_tests
   options.screenshot = "never-written.png";
   options.screenshotFrame = 5;
   App app(options, {&RegisterSceneComponents}, std::move(platform));
