@@ -1,6 +1,7 @@
 // Quillwave: a boat race down a water flume. The program is the engine's application loop with
 // the game's components registered beside the engine's own.
 
+#include "GameComponents.h"
 #include "app/App.h"
 
-int main(int argc, char** argv) { return qw::RunApplication(argc, argv, {&qw::RegisterSceneComponents}); }
+int main(int argc, char** argv) { return qw::RunApplication(argc, argv, {&qw::RegisterGameComponents}); }

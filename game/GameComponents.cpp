@@ -1,0 +1,20 @@
+#include "GameComponents.h"
+
+#include "flow/Game.h"
+#include "flow/GameSettings.h"
+#include "flow/Main.h"
+#include "scene/ComponentRegistry.h"
+#include "scene/Spinner.h"
+#include "ui/UIManager.h"
+
+namespace qw {
+
+void RegisterGameComponents(ComponentRegistry& registry) {
+  RegisterSceneComponents(registry);
+  registry.Register<GameSettings>();
+  registry.Register<Main>();
+  registry.Register<Game>();
+  registry.Register<UIManager>();
+}
+
+}  // namespace qw

@@ -1,0 +1,89 @@
+#include "flow/GameSettings.h"
+
+#include "core/Log.h"
+#include "scene/Resources.h"
+#include "scene/World.h"
+
+namespace qw {
+
+GameSettings* GameSettings::ms_settings = nullptr;
+World* GameSettings::ms_world = nullptr;
+
+void GameSettings::VisitFields(FieldVisitor& v) {
+  v("ItunesAppID", ItunesAppID);
+  v("AttributionDevKey", AttributionDevKey);
+  v("FlipBonusBaseScore", FlipBonusBaseScore);
+  v("PositionBonuses", PositionBonuses);
+  v("SoundFX", SoundFX);
+  v("SoundOn", SoundOn);
+  v("SoundOff", SoundOff);
+  v("HapticOn", HapticOn);
+  v("HapticOff", HapticOff);
+  v("WaterMaterial", WaterMaterial);
+  v("StructureMaterial", StructureMaterial);
+  v("ChequerTexture", ChequerTexture);
+  v("BoatModels", BoatModels);
+  v("MaxTrackDecals", MaxTrackDecals);
+  v("TrackDecalsTemplate", TrackDecalsTemplate);
+  v("MaxAIPlayers", MaxAIPlayers);
+  v("AIPlayerTemplate", AIPlayerTemplate);
+  v("MaxSmokePuffs", MaxSmokePuffs);
+  v("SmokePuffTemplate", SmokePuffTemplate);
+  v("MaxBonusEffects", MaxBonusEffects);
+  v("BonusEffectTemplate", BonusEffectTemplate);
+  v("MaxProps", MaxProps);
+  v("PropsTemplate", PropsTemplate);
+  v("MaxEnemies", MaxEnemies);
+  v("EnemiesTemplate", EnemiesTemplate);
+  v("MaxPickups", MaxPickups);
+  v("PickupsTemplate", PickupsTemplate);
+  v("PlayerColors", PlayerColors);
+  v("Player", Player);
+  v("Levels", Levels);
+  v("AIPlayers", AIPlayers);
+  v("TrackCurveTemplate", TrackCurveTemplate);
+  v("TrackCurveSegmentTemplate", TrackCurveSegmentTemplate);
+}
+
+GameSettings& GameSettings::Instance(World& world) {
+  if (ms_settings && ms_world == &world) return *ms_settings;
+  Node* copy = nullptr;
+  if (Resources* resources = world.GetResources()) {
+    if (Node* original = resources->TryLoadTemplate("GameSettings")) {
+      if (original->GetComponent<GameSettings>())
+        copy = &world.Instantiate(*original);
+      else
+        Log::Error("GameSettings: the asset \"GameSettings\" has no GameSettings component; using defaults");
+    }
+  } else {
+    Log::Error("GameSettings: the scene has no asset store; using defaults");
+  }
+  if (!copy) {
+    copy = &world.CreateNode("GameSettings");
+    copy->AddComponent<GameSettings>();
+  }
+  copy->SetName("GameSettings");
+  ms_settings = copy->GetComponent<GameSettings>();
+  ms_world = &world;
+  return *ms_settings;
+}
+
+const LevelDetails* GameSettings::LevelFor(int levelNumber) const {
+  if (Levels.empty()) return nullptr;
+  const int count = static_cast<int>(Levels.size());
+  return &Levels[static_cast<std::size_t>(((levelNumber % count) + count) % count)];
+}
+
+int GameSettings::PositionBonus(int position) const {
+  if (position < 0 || position >= static_cast<int>(PositionBonuses.size())) return 0;
+  return PositionBonuses[static_cast<std::size_t>(position)];
+}
+
+void GameSettings::OnDestroy() {
+  if (ms_settings == this) {
+    ms_settings = nullptr;
+    ms_world = nullptr;
+  }
+}
+
+}  // namespace qw

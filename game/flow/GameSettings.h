@@ -1,0 +1,120 @@
+#pragma once
+// The one record of designer-tuned values the whole game reads: pool sizes and the templates that
+// fill them, boat models, racer colours, sound effects, option icons, physics surface materials,
+// scoring constants and the level list. It is a component on the template stored as the asset
+// "GameSettings"; the game never writes to it and reads it through Instance().
+
+#include <string>
+#include <vector>
+
+#include "audio/AudioClip.h"
+#include "physics/PhysicsMaterial.h"
+#include "render/Texture.h"
+#include "scene/AssetRef.h"
+#include "scene/Component.h"
+
+namespace qw {
+
+// The user's racer.
+struct PlayerDetails {
+  float BoostTime = 4;
+  float BoostSpeedScale = 1.5f;
+  float HitSpeedScale = 0.5f;
+  float PerfectSpeedScale = 0.5f;
+  TemplateRef Template;
+  Vec3 CameraOffset{0, 0, 0};
+
+  void VisitFields(FieldVisitor& v) {
+    v("BoostTime", BoostTime);
+    v("BoostSpeedScale", BoostSpeedScale);
+    v("HitSpeedScale", HitSpeedScale);
+    v("PerfectSpeedScale", PerfectSpeedScale);
+    v("Template", Template);
+    v("CameraOffset", CameraOffset);
+  }
+};
+
+// One entry of the level list.
+struct LevelDetails {
+  std::string _;  // a label for designers; the game does not read it
+  int AIPlayerCount = 3;
+  TemplateRef TrackTemplate;
+  TemplateRef SceneTemplate;
+
+  void VisitFields(FieldVisitor& v) {
+    v("_", _);
+    v("AIPlayerCount", AIPlayerCount);
+    v("TrackTemplate", TrackTemplate);
+    v("SceneTemplate", SceneTemplate);
+  }
+};
+
+struct AIDetails {
+  std::string Name;
+  float Speed = 1;
+
+  void VisitFields(FieldVisitor& v) {
+    v("Name", Name);
+    v("Speed", Speed);
+  }
+};
+
+// Option icons are named by asset path; they resolve to images until the UI toolkit's sprites exist.
+using SpriteRef = AssetRef<Texture>;
+
+class GameSettings : public Component {
+  QW_COMPONENT(GameSettings)
+
+ public:
+  std::string ItunesAppID;
+  std::string AttributionDevKey;
+  int FlipBonusBaseScore = 5;
+  std::vector<int> PositionBonuses;
+  std::vector<AssetRef<AudioClip>> SoundFX;  // indexed by SoundFXType
+  SpriteRef SoundOn, SoundOff;
+  SpriteRef HapticOn, HapticOff;
+  AssetRef<PhysicsMaterial> WaterMaterial;
+  AssetRef<PhysicsMaterial> StructureMaterial;
+  AssetRef<Texture> ChequerTexture;
+  std::vector<TemplateRef> BoatModels;
+  int MaxTrackDecals = 16;
+  TemplateRef TrackDecalsTemplate;
+  int MaxAIPlayers = 8;
+  TemplateRef AIPlayerTemplate;
+  int MaxSmokePuffs = 8;
+  TemplateRef SmokePuffTemplate;
+  int MaxBonusEffects = 8;
+  TemplateRef BonusEffectTemplate;
+  int MaxProps = 8;
+  TemplateRef PropsTemplate;
+  int MaxEnemies = 8;
+  TemplateRef EnemiesTemplate;
+  int MaxPickups = 8;
+  TemplateRef PickupsTemplate;
+  std::vector<RGBA> PlayerColors;
+  PlayerDetails Player;
+  std::vector<LevelDetails> Levels;
+  std::vector<AIDetails> AIPlayers;
+  TemplateRef TrackCurveTemplate;
+  TemplateRef TrackCurveSegmentTemplate;
+
+  void VisitFields(FieldVisitor& v) override;
+
+  // The shared record of world's scene. The first call loads the asset "GameSettings" from the
+  // world's resource store and makes one copy of it named "GameSettings"; later calls return the
+  // same record. An asset that cannot be loaded is logged and a record with the defaults is used.
+  static GameSettings& Instance(World& world);
+
+  // The level list entry for level number n (levels repeat after the last), or nullptr when empty.
+  const LevelDetails* LevelFor(int levelNumber) const;
+  // Coins for finishing in position (0 = first); 0 beyond the list.
+  int PositionBonus(int position) const;
+
+  void OnDestroy() override;
+
+ private:
+  static GameSettings* ms_settings;
+  static World* ms_world;  // the world ms_settings belongs to
+};
+
+}  // namespace qw

@@ -1,0 +1,54 @@
+#pragma once
+// The application controller on the scene node "Main": at creation it wires up the outside
+// services, loads the player record, sets up the UI and the game flow and starts a demo run behind
+// the home panel; then it starts real runs, adds coins, ends runs and writes the record when the
+// app is paused, resumed or closed.
+//
+// The record is also written from the frame step, at most once a second and only when it changed,
+// so a crash or a killed app loses at most a second of progress.
+
+#include <memory>
+
+#include "flow/PlayerData.h"
+#include "scene/Component.h"
+
+namespace qw {
+
+class Game;
+class UIManager;
+
+class Main : public Component {
+  QW_COMPONENT(Main)
+
+ public:
+  static constexpr std::string_view AdsTurnKey = "AdsTurn";
+
+  Main();
+  ~Main() override;
+
+  qw::Game* Game() const { return m_game; }
+  qw::UIManager* UIManager() const { return m_uiManager; }
+  qw::PlayerData& PlayerData() const { return *m_playerData; }
+
+  void PlayGame();       // the home panel's play control
+  void ShowHomScreen();  // the game-over panel's control
+  void StartGame(bool demoMode);
+  void AddCoins(int amount);
+  void OnGameOver(bool quit);
+  // Counts one more advert turn in the store; from the second turn on an interstitial is requested.
+  void AdvanceAdsTurn();
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  qw::Game* m_game = nullptr;
+  qw::UIManager* m_uiManager = nullptr;
+  std::unique_ptr<qw::PlayerData> m_playerData;
+  float m_sinceTick = 0;
+};
+
+}  // namespace qw

@@ -1,0 +1,124 @@
+#include "flow/PlayerData.h"
+
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "core/Log.h"
+#include "prefs/PreferenceStore.h"
+
+namespace qw {
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<int> ParseInt(std::string_view piece) {
+  piece = Trim(piece);
+  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+  int value = 0;
+  auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+  if (piece.empty() || error != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> ParseBool(std::string_view piece) {
+  piece = Trim(piece);
+  auto equals = [piece](std::string_view word) {
+    if (piece.size() != word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(piece[i])) != word[i]) return false;
+    return true;
+  };
+  if (equals("true")) return true;
+  if (equals("false")) return false;
+  return std::nullopt;
+}
+
+const char* BoolText(bool value) { return value ? "True" : "False"; }
+
+}  // namespace
+
+PlayerData::PlayerData(PreferenceStore& store) : m_store(store) { Deserialize(); }
+
+void PlayerData::SetCoins(int value) { Set(m_coins, value); }
+void PlayerData::SetBestScore(int value) { Set(m_bestScore, value); }
+void PlayerData::SetLevelProgress(int value) { Set(m_levelProgress, value); }
+void PlayerData::SetSoundOn(bool value) { Set(m_soundOn, value); }
+void PlayerData::SetHapticOn(bool value) { Set(m_hapticOn, value); }
+void PlayerData::SetShownHoldFlip(bool value) { Set(m_shownHoldFlip, value); }
+
+std::string PlayerData::ToStoredText() const {
+  std::string text;
+  for (const std::string& piece :
+       {std::to_string(m_coins), std::to_string(m_bestScore), std::to_string(m_levelProgress),
+        std::string(BoolText(m_soundOn)), std::string(BoolText(m_hapticOn)), std::string(BoolText(m_shownHoldFlip))}) {
+    text += piece;
+    text += Delimeter;
+  }
+  return text;
+}
+
+void PlayerData::Serialize() {
+  m_store.SetString(PreferenceKey, ToStoredText());
+  m_store.Save();
+}
+
+void PlayerData::Deserialize() {
+  if (!m_store.HasKey(PreferenceKey)) {
+    m_soundOn = true;
+    m_hapticOn = true;
+    return;
+  }
+  const std::string text = m_store.GetString(PreferenceKey, "");
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(Delimeter, start);
+    pieces.push_back(std::string_view(text).substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
+    start = end + Delimeter.size();
+  }
+
+  static constexpr const char* kNames[] = {"coins",        "best score",       "level progress",
+                                           "sound option", "vibration option", "hold-to-flip hint"};
+  std::string ignored;
+  auto reject = [&](std::size_t index, std::string_view why) {
+    ignored += ignored.empty() ? "" : "; ";
+    ignored += std::string(kNames[index]) + " " + std::string(why);
+  };
+  int* ints[] = {&m_coins, &m_bestScore, &m_levelProgress};
+  bool* flags[] = {&m_soundOn, &m_hapticOn, &m_shownHoldFlip};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (i >= pieces.size()) {
+      reject(i, "missing");
+      continue;
+    }
+    if (i < 3) {
+      if (auto value = ParseInt(pieces[i]))
+        *ints[i] = *value;
+      else
+        reject(i, "\"" + std::string(pieces[i]) + "\" is not a whole number");
+    } else {
+      if (auto value = ParseBool(pieces[i]))
+        *flags[i - 3] = *value;
+      else
+        reject(i, "\"" + std::string(pieces[i]) + "\" is not True or False");
+    }
+  }
+  if (!ignored.empty())
+    Log::Error("PlayerData: the stored record \"", PreferenceKey, "\" is damaged (", ignored,
+               "); those values start fresh and the rest is kept");
+}
+
+void PlayerData::Tick() {
+  if (!m_dirty) return;
+  m_dirty = false;
+  Serialize();
+}
+
+}  // namespace qw

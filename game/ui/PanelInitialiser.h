@@ -1,0 +1,33 @@
+#pragma once
+// Parameter records for opening a panel, made by the caller just before UIManager::ShowPanel.
+
+#include <string>
+
+namespace qw {
+
+struct PanelInitialiser {
+  virtual ~PanelInitialiser() = default;
+};
+
+struct HomePanelInitialiser : PanelInitialiser {
+  explicit HomePanelInitialiser(int bestScore) : BestScore(std::to_string(bestScore)) {}
+  std::string BestScore;
+};
+
+struct GameOverPanelInitialiser : PanelInitialiser {
+  GameOverPanelInitialiser(int score, int bestScore)
+      : Score(std::to_string(score)), BestScore(std::to_string(bestScore)) {}
+  std::string Score;
+  std::string BestScore;
+};
+
+struct LevelCompletePanelInitialiser : PanelInitialiser {
+  // position counts from 0; the record keeps it counted from 1.
+  LevelCompletePanelInitialiser(int coins, int bonus, int position)
+      : Coins(coins), Bonus(bonus), Position(position + 1) {}
+  int Coins;
+  int Bonus;
+  int Position;
+};
+
+}  // namespace qw
