@@ -72,7 +72,12 @@ void MeshCutter::Cut(const Mesh& mesh, const Mat4& toWorld) {
   const auto normals = mesh.Normals();
   const auto uvs = mesh.UVs();
   const auto colors = mesh.Colors();
-  const Mat3 normalMatrix = glm::transpose(glm::inverse(Mat3(toWorld)));
+  // The cofactor matrix turns normals like the inverse transpose but stays defined for a placement
+  // flattened to zero along an axis (whose faces across that axis keep their normals).
+  const Mat3 basis(toWorld);
+  const float turn = glm::determinant(basis) < 0.0f ? -1.0f : 1.0f;
+  const Mat3 normalMatrix(glm::cross(basis[1], basis[2]) * turn, glm::cross(basis[2], basis[0]) * turn,
+                          glm::cross(basis[0], basis[1]) * turn);
   m_world.clear();
   for (std::size_t i = 0; i < positions.size(); ++i) {
     Vertex v;

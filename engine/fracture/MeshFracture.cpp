@@ -61,7 +61,7 @@ void MeshFracture::OnDestroy() {
 }
 
 int MeshFracture::Shatter(Node& node) {
-  if (!m_registered) return 0;
+  if (!m_registered || !IsActiveAndEnabled()) return 0;
   m_renderers.clear();
   node.GetComponentsInChildren(m_renderers);
   int thrown = 0;
@@ -185,6 +185,11 @@ void MeshFracture::Release(Piece& piece) {
   piece.flying = false;
   --m_flying;
   m_free.push_back(&piece);
+}
+
+// Pieces age in LateUpdate; a disabled service would leave them hanging, drawn, for ever.
+void MeshFracture::OnDisable() {
+  for (auto& piece : m_pieces) Release(*piece);
 }
 
 void MeshFracture::LateUpdate() {

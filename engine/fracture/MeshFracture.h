@@ -5,7 +5,9 @@
 //
 // One instance per scene, a component on a service node of the main scene: at creation it makes
 // its whole pool (piece meshes, their drawables and debris bodies), so shattering creates no scene
-// objects and allocates nothing. Reached as MeshFracture::Instance(world).
+// objects; a piece's mesh and material copies grow to the largest piece they have held and are reused
+// after that. A main texture set from code (not an asset) must outlive the debris, which draws with
+// it for up to 1.25 x Lifetime. Reached as MeshFracture::Instance(world).
 
 #include <memory>
 #include <vector>
@@ -61,6 +63,7 @@ class MeshFracture : public Component {
 
   void Awake() override;
   void LateUpdate() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:

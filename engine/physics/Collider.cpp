@@ -1,5 +1,7 @@
 #include "physics/Collider.h"
 
+#include <algorithm>
+
 #include "physics/BulletScene.h"
 #include "physics/PhysicsWorld.h"
 #include "scene/World.h"
@@ -31,6 +33,21 @@ void Collider::ApplyMaterial() {
   m_object->setRestitution(m->Bounciness);
 }
 
+void Collider::WorldScaleAndRotation(const Node& node, Vec3& scale, Quat& rotation) {
+  const Mat3 basis(node.LocalToWorld());
+  scale = {glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2])};
+  if (!(std::min({scale.x, scale.y, scale.z}) > 1e-6f)) {  // a flattened axis leaves no rotation to read
+    scale = node.LossyScale();
+    rotation = glm::normalize(node.Rotation());
+    return;
+  }
+  if (glm::determinant(basis) < 0.0f) scale.x = -scale.x;  // a mirror: put it on x, keep a true rotation
+  // Columns made square to each other (they already are unless a parent's stretch skews the child).
+  const Vec3 x = basis[0] / scale.x;
+  const Vec3 y = glm::normalize(basis[1] - glm::dot(basis[1], x) * x);
+  rotation = glm::normalize(glm::quat_cast(Mat3(x, y, glm::cross(x, y))));
+}
+
 void Collider::OnEnable() { PhysicsWorld::Of(GetWorld()).Add(*this); }
 
 void Collider::OnDisable() {
@@ -38,6 +55,10 @@ void Collider::OnDisable() {
 }
 
 void Collider::OnPlacementChanged() { MarkChanged(); }
+
+void Collider::OnParentChanged() {
+  if (m_physics) m_physics->RefreshBody(*this);
+}
 
 void Collider::MarkChanged() {
   if (m_physics) m_physics->MarkDirty(*this);

@@ -57,8 +57,12 @@ class Collider : public Component {
   void OnEnable() final;
   void OnDisable() final;
   void OnPlacementChanged() final;
+  void OnParentChanged() final;
 
  protected:
+  // The node's world scale per axis and rotation, read from its world matrix, so a turned child of
+  // a stretched parent is sized along the right axes (exact unless that matrix is skewed).
+  static void WorldScaleAndRotation(const Node& node, Vec3& scale, Quat& rotation);
   // The shape for the node's current world scale, updated in place where possible. A different
   // shape than last time (a rebuilt mesh) must be preceded by ShapeChanging().
   virtual btCollisionShape& ShapeFor(const Vec3& worldScale) = 0;

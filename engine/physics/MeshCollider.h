@@ -4,6 +4,7 @@
 // and rebuilds it before the next contact pass or query once the mesh's version moves, so a
 // pooled mesh refilled in place (the flume) is hit as it now is. Convex: the hull of the vertices
 // instead of the triangles. A mesh without triangles gives a collider that is present and never hit.
+// Two triangle meshes never touch each other: a mesh collider under a Body should be Convex.
 
 #include <cstdint>
 #include <memory>

@@ -161,6 +161,7 @@ void PhysicsWorld::Insert(Collider& c) {
 }
 
 void PhysicsWorld::Extract(Collider& c) {
+  if (c.m_object->getUserIndex() == kStaticCollider) m_staticMoved = true;
   m_bt->world.removeCollisionObject(c.m_object.get());  // drops its broadphase pairs and manifolds
   c.m_inWorld = false;
   c.m_body = nullptr;
@@ -178,11 +179,15 @@ void PhysicsWorld::RefreshBodies(Node& node) {
   for (Collider* c : m_scratch) {
     if (c->m_physics != this || !c->m_inWorld) continue;
     if (!c->Enabled() || !c->GetNode().ActiveInHierarchy()) continue;  // leaving the scene anyway
-    if (FindBody(*c) == c->m_body) continue;
-    // Static and moving objects differ in flags and pairs: take it out and put it back.
-    Extract(*c);
-    Insert(*c);
+    RefreshBody(*c);
   }
+}
+
+void PhysicsWorld::RefreshBody(Collider& c) {
+  if (c.m_physics != this || !c.m_inWorld || FindBody(c) == c.m_body) return;
+  // Static and moving objects differ in flags and pairs: take it out and put it back.
+  Extract(c);
+  Insert(c);
 }
 
 // ---- keeping placement current ----
@@ -212,15 +217,20 @@ void PhysicsWorld::Sync(Collider& c) {
   const Node& node = c.GetNode();
   // Reading the world matrix also makes the node clean, so its next move tells us again.
   const Mat4& toWorld = node.LocalToWorld();
+  Vec3 scale;
+  Quat rotation;
+  Collider::WorldScaleAndRotation(node, scale, rotation);
   btCollisionObject& object = *c.m_object;
-  btCollisionShape& shape = c.ShapeFor(node.LossyScale());
+  btCollisionShape& shape = c.ShapeFor(scale);
   if (object.getCollisionShape() != &shape) object.setCollisionShape(&shape);
   const int flags = object.getCollisionFlags();
   object.setCollisionFlags(c.IsTrigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                                        : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  object.setWorldTransform(
-      btTransform(ToBullet(glm::normalize(node.Rotation())), ToBullet(Math::TransformPoint(toWorld, c.Center))));
-  if (object.getBroadphaseHandle()) m_bt->world.updateSingleAabb(&object);
+  object.setWorldTransform(btTransform(ToBullet(rotation), ToBullet(Math::TransformPoint(toWorld, c.Center))));
+  if (object.getBroadphaseHandle()) {
+    m_bt->world.updateSingleAabb(&object);
+    if (object.getUserIndex() == kStaticCollider) m_staticMoved = true;
+  }
 }
 
 // ---- the frame ----
@@ -233,6 +243,12 @@ bool PhysicsWorld::AnyDebrisAwake() const {
 
 void PhysicsWorld::PreUpdate(World& world) {
   SyncDirty();
+  if (m_staticMoved) {
+    // Sleeping debris is not stepped, so it would hang where its floor was.
+    for (const auto& d : m_debris)
+      if (d->m_launched && !d->m_body->isActive()) d->m_body->activate(true);
+    m_staticMoved = false;
+  }
   const float dt = world.GetTime().DeltaTime();
   // One contact pass a frame; stepping the debris does it as its first part.
   if (dt > 0.0f && AnyDebrisAwake()) {
@@ -337,6 +353,7 @@ bool PhysicsWorld::DeliverTo(Node& node, const Ref<Collider>& self, const Ref<Co
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int layer, RaycastHit& hit) {
   const float length = glm::length(direction);
   if (!(length > 0.0f) || !(maxDistance > 0.0f)) return false;
+  maxDistance = std::min(maxDistance, 1e6f);  // "as far as it goes": an endless ray would never hit
   SyncDirty();
   const btVector3 from = ToBullet(origin);
   const btVector3 to = ToBullet(origin + direction * (maxDistance / length));

@@ -25,7 +25,7 @@ class Collider;
 
 struct RaycastHit {
   Vec3 point{0.0f};
-  Vec3 normal{0.0f};  // the surface's outward normal at the point
+  Vec3 normal{0.0f};  // the surface's outward normal; on a triangle mesh, the side facing the ray's start
   float distance = 0.0f;
   Collider* collider = nullptr;
 };
@@ -90,6 +90,8 @@ class PhysicsWorld final : public WorldSystem {
   void ForgetShape(Collider& collider);
   // A Body below `node` came or went: its colliders find their Body again.
   void RefreshBodies(Node& node);
+  // The collider's node changed parent: it may have left its Body or come under one.
+  void RefreshBody(Collider& collider);
 
   void Insert(Collider& collider);
   void Extract(Collider& collider);
@@ -114,6 +116,7 @@ class PhysicsWorld final : public WorldSystem {
   std::vector<std::unique_ptr<DebrisBody>> m_debris;
   std::size_t m_insertsSinceRebuild = 0;
   int m_passesSinceInsert = 0;
+  bool m_staticMoved = false;  // a static collider moved or left: resting debris may have lost its floor
 };
 
 }  // namespace qw

@@ -79,7 +79,10 @@ void SphereCollider::VisitFields(FieldVisitor& v) {
 
 Bounds SphereCollider::WorldBounds() const {
   const Node& node = GetNode();
-  return {node.TransformPoint(Center), Vec3(std::fabs(Radius) * MaxAbs(node.LossyScale()))};
+  Vec3 scale;
+  Quat rotation;
+  WorldScaleAndRotation(node, scale, rotation);
+  return {node.TransformPoint(Center), Vec3(std::fabs(Radius) * MaxAbs(scale))};
 }
 
 btCollisionShape& SphereCollider::ShapeFor(const Vec3& worldScale) {
@@ -110,10 +113,13 @@ CapsuleCollider::Extent CapsuleCollider::WorldExtent(const Vec3& worldScale) con
 
 Bounds CapsuleCollider::WorldBounds() const {
   const Node& node = GetNode();
-  const Extent e = WorldExtent(node.LossyScale());
+  Vec3 scale;
+  Quat rotation;
+  WorldScaleAndRotation(node, scale, rotation);
+  const Extent e = WorldExtent(scale);
   Vec3 along(0.0f);
   along[e.axis] = 1.0f;
-  const Vec3 axis = node.Rotation() * along;
+  const Vec3 axis = rotation * along;
   return {node.TransformPoint(Center), glm::abs(axis) * e.halfSegment + Vec3(e.radius)};
 }
 

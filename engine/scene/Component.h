@@ -76,6 +76,9 @@ class Component : public Object {
   // The node's world placement changed (its own or an ancestor's); only sent to the components of
   // nodes with placement watchers (Node::AddPlacementWatcher).
   virtual void OnPlacementChanged() {}
+  // The node or an ancestor was moved below a new parent (after the move's enable and disable
+  // hooks); only sent to the components of nodes with placement watchers.
+  virtual void OnParentChanged() {}
   // A non-looping particle emitter on this node has finished.
   virtual void OnParticleSystemStopped() {}
   virtual void OnApplicationPause(bool /*paused*/) {}

@@ -70,6 +70,7 @@ void Node::SetParent(Node* parent, bool keepWorldPlacement) {
   }
   MarkWorldDirty();
   m_world->RefreshActive(*this);
+  NotifyParentChanged();
 }
 
 int Node::SiblingIndex() const {
@@ -210,9 +211,17 @@ void Node::Destroy() {
 void Node::MarkWorldDirty() {
   if (m_worldDirty) return;  // a dirty node's descendants are dirty already (and were told)
   m_worldDirty = true;
+  // By index: a hook may add components or children.
   if (m_placementWatchers > 0)
-    for (auto& c : m_components) c->OnPlacementChanged();
-  for (auto& child : m_children) child->MarkWorldDirty();
+    for (std::size_t i = 0; i < m_components.size(); ++i) m_components[i]->OnPlacementChanged();
+  for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->MarkWorldDirty();
+}
+
+void Node::NotifyParentChanged() {
+  // By index: a hook may add components or children.
+  if (m_placementWatchers > 0)
+    for (std::size_t i = 0; i < m_components.size(); ++i) m_components[i]->OnParentChanged();
+  for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->NotifyParentChanged();
 }
 
 void Node::AttachTo(World* world) {

@@ -145,6 +145,7 @@ class Node final : public Object {
   explicit Node(std::string_view name);
 
   void MarkWorldDirty();
+  void NotifyParentChanged();
   void AttachTo(World* world);
   std::unique_ptr<Node> DetachFromParent();
   void RecomputeActiveInHierarchy();

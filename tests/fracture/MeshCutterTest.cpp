@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/Random.h"
 #include "fracture/MeshCutter.h"
 #include "render/Primitives.h"
@@ -97,4 +99,24 @@ TEST(MeshCutter, CutsInterpolateTextureCoordinatesAndColours) {
       EXPECT_NEAR(0.5f, v.color.r, 1e-4f);
     }
   EXPECT_TRUE(sawCut);
+}
+
+// A node squashed flat still gives pieces lit like its surface: normals stay finite and unit length
+// wherever the surface still has an area.
+TEST(MeshCutter, AFlattenedPlacementKeepsTheNormalsOfTheFacesLeft) {
+  Mesh box;
+  Primitives::Box(box);
+  MeshCutter cutter;
+  const Mat4 flat = Math::TRS({0, 0, 0}, kIdentity, {1, 0, 1});
+  cutter.SetGrid(Bounds::FromMinMax({-0.5f, -0.01f, -0.5f}, {0.5f, 0.01f, 0.5f}), 4);
+  cutter.Cut(box, flat);
+  int lit = 0;
+  for (const MeshCutter::Vertex& v : cutter.Vertices()) {
+    ASSERT_TRUE(std::isfinite(v.normal.x) && std::isfinite(v.normal.y) && std::isfinite(v.normal.z));
+    if (Math::Magnitude(v.normal) > 0.5f) {
+      ++lit;
+      EXPECT_NEAR(1.0f, std::abs(v.normal.y), 1e-4f) << "only the top and bottom keep an area";
+    }
+  }
+  EXPECT_GT(lit, 0);
 }

@@ -107,3 +107,16 @@ TEST(MeshFracture, DestroyingTheServiceMidFlightLeavesNothingBehind) {
   EXPECT_EQ(nullptr, MeshFracture::Instance(scene.world));
   EXPECT_TRUE(RenderScene::Of(scene.world).Drawables().empty());
 }
+
+// A service put away takes its debris with it and throws no more until it is back.
+TEST(MeshFracture, AnInactiveServiceHasNoDebrisAndThrowsNone) {
+  FractureScene scene(16);
+  Node& other = scene.MakeHull();
+  EXPECT_GT(scene.fracture->Shatter(*scene.hull), 0);
+  scene.fracture->GetNode().SetActive(false);
+  EXPECT_EQ(0, scene.fracture->FlyingCount());
+  EXPECT_TRUE(RenderScene::Of(scene.world).Drawables().empty());
+  EXPECT_EQ(0, scene.fracture->Shatter(other));
+  scene.fracture->GetNode().SetActive(true);
+  EXPECT_GT(scene.fracture->Shatter(other), 0);
+}

@@ -187,3 +187,32 @@ TEST(Contacts, AHandlerThatTakesOutTheOtherSideEndsThatPairsDelivery) {
   EXPECT_EQ(Strings{"Other>Hull"}, otherLog.heard);
   EXPECT_EQ((Strings{"Hull>Coin", "Hull>Other"}), racerLog.heard);
 }
+
+// A collider belongs to the body above it now: a hull taken out from under its racer is static (and
+// safe once the racer is gone), a crate put under a racer moves with it and reports.
+TEST(Contacts, AColliderMovedToAnotherParentTakesThatParentsBody) {
+  World world;
+  AddBox(world, "Floor", {0, -0.5f, 0}, {10, 1, 10});
+  Node& racer = world.CreateNode("Racer");
+  racer.SetLocalPosition({0, 5, 0});
+  Body& body = racer.AddComponent<Body>();
+  BoxCollider& hull = AddBox(world, "Hull", {0, 0, 0}, {1, 1, 1}, Layers::Player, &racer);
+  BoxCollider& crate = AddBox(world, "Crate", {3, 5, 0}, {1, 1, 1});
+  ContactLog& crateLog = crate.GetNode().AddComponent<ContactLog>();
+  world.Step(kFrame);
+
+  hull.GetNode().SetParent(nullptr);
+  EXPECT_EQ(nullptr, hull.AttachedBody());
+  crate.GetNode().SetParent(&racer);
+  EXPECT_EQ(&body, crate.AttachedBody());
+
+  racer.SetLocalPosition({0, 0, 0});  // the crate comes down onto the floor with the racer
+  world.Step(kFrame);
+  EXPECT_EQ(Strings{"Crate>Floor"}, crateLog.heard);
+
+  crate.GetNode().SetParent(nullptr);
+  racer.Destroy();
+  world.Step(kFrame);
+  hull.GetNode().SetLocalPosition({0, 0, 0});  // a static hull on a static floor: nothing to report
+  world.Step(kFrame);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "PhysicsSupport.h"
@@ -131,4 +132,28 @@ TEST(Raycast, SeesNodesMovedEarlierInTheSameFrame) {
     EXPECT_NEAR(0.5f, hit.point.y, 1e-3f);
     world.Step(kFrame);
   }
+}
+
+// A post laid on its side inside a container stretched in y is drawn 6 tall: rays meet it there.
+TEST(Raycast, ShapesUnderAStretchedParentAreHitWhereTheyAreDrawn) {
+  World world;
+  Node& container = world.CreateNode("Container");
+  container.SetLocalScale({1, 3, 1});
+  Node& post = world.CreateNode("Post", &container);
+  post.SetLocalRotation(Math::Euler(0, 0, 90));
+  BoxCollider& box = post.AddComponent<BoxCollider>();
+  box.Size = {2, 0.5f, 0.5f};
+  box.MarkChanged();
+  const Bounds bounds = box.WorldBounds();
+  EXPECT_NEAR(3.0f, bounds.extents.y, 1e-4f);
+  EXPECT_NEAR(0.25f, bounds.extents.x, 1e-4f);
+  PhysicsWorld& physics = PhysicsWorld::Of(world);
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0, 50, 0}, {0, -1, 0}, 100, Layers::Default, hit));
+  EXPECT_NEAR(bounds.Max().y, hit.point.y, 0.01f);
+  ASSERT_TRUE(physics.Raycast({-50, 0, 0}, {1, 0, 0}, 100, Layers::Default, hit));
+  EXPECT_NEAR(bounds.Min().x, hit.point.x, 0.01f);
+  // A ray without a useful limit still finds what lies ahead.
+  ASSERT_TRUE(physics.Raycast({0, 50, 0}, {0, -1, 0}, std::numeric_limits<float>::infinity(), Layers::Default, hit));
+  EXPECT_NEAR(47.0f, hit.distance, 0.01f);
 }
