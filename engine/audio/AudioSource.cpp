@@ -14,10 +14,15 @@ float ClampVolume(float volume) {
 void AudioSource::Awake() { Volume = ClampVolume(Volume); }
 
 void AudioSource::OnEnable() {
-  if (PlayOnAwake) Play();
+  m_enabledSeen = true;
+  const bool play = PlayOnAwake || m_playWhenEnabled;
+  m_playWhenEnabled = false;
+  if (play) Play();
 }
 
 void AudioSource::OnDisable() {
+  m_enabledSeen = false;
+  m_playWhenEnabled = false;
   if (m_system) m_system->GiveBack(*this);
 }
 
@@ -34,6 +39,12 @@ void AudioSource::Play() {
     Stop();
     return;
   }
+  // Asked from a creation hook, before this source's enable hook: it starts with that hook, so a
+  // node put away before then never holds a playing voice (its disable hook would not run).
+  if (!m_enabledSeen) {
+    m_playWhenEnabled = true;
+    return;
+  }
   if (!m_system && !AudioSystem::Of(GetWorld()).Lend(*this)) return;
   Volume = ClampVolume(Volume);
   m_voiceVolume = Volume;
@@ -42,6 +53,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
+  m_playWhenEnabled = false;
   if (m_system) m_system->Backend().Stop(m_voice);
 }
 

@@ -36,7 +36,8 @@ class AudioSource : public Component {
     v("PlayOnAwake", PlayOnAwake);
   }
 
-  // From the beginning, restarting a clip that is playing; only while active and enabled.
+  // From the beginning, restarting a clip that is playing; only while active and enabled. Asked from
+  // a creation hook (before this source is enabled), it starts when the source is enabled.
   void Play();
   void Stop();
   // The source's own clip (not its one-shots): false again once a clip that does not loop has ended.
@@ -66,6 +67,8 @@ class AudioSource : public Component {
   int m_slot = -1;  // index in the system's list of sources holding a voice
   float m_voiceVolume = 1;
   bool m_voiceLoop = false;
+  bool m_enabledSeen = false;      // OnEnable came and OnDisable has not
+  bool m_playWhenEnabled = false;  // Play was asked before OnEnable
 };
 
 // 0..1; NaN counts as 0.

@@ -8,7 +8,8 @@
 // PlayOnAwake plays from the start whenever the emitter becomes active, so an effect that is
 // deactivated and activated again restarts. When a one-shot emitter has stopped emitting (at
 // Duration or by Stop) and its last particle has died, every active and enabled component of the
-// node gets OnParticleSystemStopped, once per Play. Looping emitters never send it.
+// node gets OnParticleSystemStopped, once per Play; a Play while the previous play's particles are
+// still alive continues that play, so the two end with one notice. Looping emitters never send it.
 //
 // Emission: RateOverTime particles a second (fractions carry over between frames) and Bursts, each
 // at its time within every cycle (times in [0, Duration)). Emit(n) adds particles at once, playing

@@ -366,8 +366,9 @@ void GlRenderer::Draw(const DrawItem& item) {
   const Mat4& model = *item.model;
   const Mat3 linear(model);
   // A mirroring scale turns clockwise corners anticlockwise on screen; keep its outside visible.
+  // Particle quads are laid out along the camera after the model transform, so they stay clockwise.
   const float det = glm::determinant(linear);
-  const int frontFace = det < 0.0f ? GL_CCW : GL_CW;
+  const int frontFace = det < 0.0f && item.kind != ShaderKind::Particles ? GL_CCW : GL_CW;
   if (m_state.frontFace != frontFace) {
     m_state.frontFace = frontFace;
     m_gl.FrontFace(static_cast<GLenum>(frontFace));

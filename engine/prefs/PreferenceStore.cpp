@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "core/Files.h"
@@ -98,19 +99,32 @@ void PreferenceStore::Load() {
 
   std::string problem;  // why the whole file is unusable
   std::vector<std::string> badKeys;
-  if (auto text = Files::ReadText(file); !text) {
+  std::error_code regular;
+  if (!std::filesystem::is_regular_file(file, regular)) {
+    problem = "it is not a plain file";  // a folder or a pipe: never opened, and moving it aside is safe
+  } else if (auto text = Files::ReadText(file); !text) {
     problem = "it cannot be read";
   } else {
-    Json json;
+    // Plain (map-backed) JSON: the ordered kind copies a value when its key list grows, which
+    // recurses through a deeply nested value and overflows the stack on a hostile file.
+    nlohmann::json json;
+    std::set<std::string> seen, repeated;
     try {
-      json = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
+      json = nlohmann::json::parse(*text, [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        // A key given twice keeps only its last value: the file is kept aside rather than lose one.
+        if (depth == 1 && event == nlohmann::json::parse_event_t::key && !seen.insert(parsed.get<std::string>()).second)
+          repeated.insert(parsed.get<std::string>());
+        return true;
+      });
+    } catch (const nlohmann::json::parse_error& e) {
       problem = "not valid JSON at byte " + std::to_string(e.byte);
     }
     if (problem.empty() && !json.is_object()) problem = "not a JSON object";
     if (problem.empty()) {
       for (const auto& [key, value] : json.items()) {
-        if (value.is_string()) {
+        if (repeated.count(key)) {
+          badKeys.push_back(key);  // given twice: which value was meant is not known
+        } else if (value.is_string()) {
           m_values.emplace(key, value.get<std::string>());
         } else if (value.is_number_unsigned() &&
                    value.get<std::uint64_t>() <= std::uint64_t{std::numeric_limits<std::int32_t>::max()}) {
@@ -132,7 +146,7 @@ void PreferenceStore::Load() {
     m_values.clear();
     message += " are unreadable (" + problem + ")";
   } else {
-    message += " hold values that are neither text nor a 32-bit integer for";
+    message += " hold values that are neither text nor a 32-bit integer, or given twice, for";
     for (std::size_t i = 0; i < badKeys.size(); ++i) message += (i ? ", " : " ") + Quoted(badKeys[i]);
     // The readable keys go back into prefs.json at the next save.
     m_dirty = true;
@@ -175,6 +189,7 @@ bool PreferenceStore::Save() {
     Log::Error("Preferences not saved: cannot make the folder ", m_folder.string(), ": ", ec.message());
     return false;
   }
+  if (m_brokenInPlace && !Taken(FilePath())) m_brokenInPlace = false;  // someone removed it meanwhile
   if (m_brokenInPlace) {
     std::string why;
     std::filesystem::path aside = MoveAside(why);

@@ -6,7 +6,7 @@
 
 namespace qw {
 
-GameSettings* GameSettings::ms_settings = nullptr;
+Ref<GameSettings> GameSettings::ms_settings;
 World* GameSettings::ms_world = nullptr;
 
 void GameSettings::VisitFields(FieldVisitor& v) {
@@ -46,7 +46,8 @@ void GameSettings::VisitFields(FieldVisitor& v) {
 }
 
 GameSettings& GameSettings::Instance(World& world) {
-  if (ms_settings && ms_world == &world) return *ms_settings;
+  // A weak reference: a record deleted with its world is never handed out again.
+  if (GameSettings* cached = ms_settings.Get(); cached && ms_world == &world) return *cached;
   Node* copy = nullptr;
   if (Resources* resources = world.GetResources()) {
     if (Node* original = resources->TryLoadTemplate("GameSettings")) {
@@ -63,9 +64,10 @@ GameSettings& GameSettings::Instance(World& world) {
     copy->AddComponent<GameSettings>();
   }
   copy->SetName("GameSettings");
-  ms_settings = copy->GetComponent<GameSettings>();
+  GameSettings* settings = copy->GetComponent<GameSettings>();
+  ms_settings = settings;
   ms_world = &world;
-  return *ms_settings;
+  return *settings;
 }
 
 const LevelDetails* GameSettings::LevelFor(int levelNumber) const {
@@ -77,13 +79,6 @@ const LevelDetails* GameSettings::LevelFor(int levelNumber) const {
 int GameSettings::PositionBonus(int position) const {
   if (position < 0 || position >= static_cast<int>(PositionBonuses.size())) return 0;
   return PositionBonuses[static_cast<std::size_t>(position)];
-}
-
-void GameSettings::OnDestroy() {
-  if (ms_settings == this) {
-    ms_settings = nullptr;
-    ms_world = nullptr;
-  }
 }
 
 }  // namespace qw

@@ -110,10 +110,8 @@ class GameSettings : public Component {
   // Coins for finishing in position (0 = first); 0 beyond the list.
   int PositionBonus(int position) const;
 
-  void OnDestroy() override;
-
  private:
-  static GameSettings* ms_settings;
+  static Ref<GameSettings> ms_settings;
   static World* ms_world;  // the world ms_settings belongs to
 };
 

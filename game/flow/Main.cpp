@@ -1,5 +1,7 @@
 #include "flow/Main.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -87,14 +89,19 @@ void Main::StartGame(bool demoMode) {
 
 void Main::AddCoins(int amount) {
   qw::PlayerData& data = *m_playerData;
-  data.SetCoins(data.Coins() + amount);
+  // The balance comes from the stored record, which may hold anything: it stops at the int range.
+  const long long coins = static_cast<long long>(data.Coins()) + amount;
+  data.SetCoins(
+      static_cast<int>(std::clamp<long long>(coins, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
   if (data.Coins() > data.BestScore()) data.SetBestScore(data.Coins());
   if (m_uiManager) m_uiManager->UpdateCoins(data.Coins());
 }
 
 void Main::AdvanceAdsTurn() {
   PreferenceStore& store = PreferenceStore::Of(GetWorld());
-  const int turn = store.GetInt(AdsTurnKey, 0) + 1;
+  // A stored turn at the top of the range stays there (only "second or later" matters).
+  const int stored = store.GetInt(AdsTurnKey, 0);
+  const int turn = stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
   store.SetInt(AdsTurnKey, turn);
   if (turn < 2) return;
   if (auto* ad = GetWorld().FindComponent<InterstitialAd>())

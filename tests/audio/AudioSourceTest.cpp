@@ -260,3 +260,40 @@ TEST(AudioWorld, AWorldWithoutABackendPlaysSilently) {
   for (int i = 0; i < 4; ++i) world.Step(0.25f);
   EXPECT_FALSE(source.IsPlaying());
 }
+
+namespace {
+// Plays the speaker below it from its creation hook, before the speaker is enabled, and may put the
+// speaker away at once.
+class PlaysAtCreation : public Component {
+  QW_COMPONENT(PlaysAtCreation)
+
+ public:
+  bool putAway = false;
+  void VisitFields(FieldVisitor& v) override { v("putAway", putAway); }
+  void Awake() override {
+    Node* speaker = GetNode().Child(0);
+    speaker->GetComponent<AudioSource>()->Play();
+    if (putAway) speaker->SetActive(false);
+  }
+};
+}  // namespace
+
+// A Play asked before the source is enabled (the game starts its music from the start-up sequence)
+// starts with the enable, and never leaves a voice playing on a node put away before that.
+TEST_F(Audio, PlayFromACreationHookStartsWhenTheSourceIsEnabled) {
+  for (bool putAway : {false, true}) {
+    SCOPED_TRACE(putAway ? "put away" : "kept");
+    auto rig = Node::NewTemplate("Rig");
+    rig->AddComponent<PlaysAtCreation>().putAway = putAway;
+    Node& speaker = rig->AddChild(Node::NewTemplate("Speaker"));
+    speaker.AddComponent<AudioSource>().Clip = AssetRef<AudioClip>("audio/Long", minute.get());
+    Node& copy = world.Instantiate(*rig);
+    AudioSource* source = copy.Child(0)->GetComponent<AudioSource>();
+    EXPECT_EQ(!putAway, source->IsPlaying());
+    int playing = 0;
+    for (int v = 0; v < device->VoiceCount(); ++v) playing += device->IsPlaying(v) ? 1 : 0;
+    EXPECT_EQ(putAway ? 0 : 1, playing);
+    world.Destroy(copy);
+    world.Step(0.1f);
+  }
+}

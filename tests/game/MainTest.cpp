@@ -205,3 +205,14 @@ TEST_F(MainScene, ASecondLaunchKeepsCoinsAndOptions) {
   EXPECT_EQ(0.0f, AudioSystem::Of(app->GetWorld()).MasterVolume()) << "a muted player starts muted";
   EXPECT_EQ(2, main->Game()->LevelNumber()) << "runs start at the stored level";
 }
+
+// Stored numbers may be anything: a balance or an advert turn at the top of the range stays there.
+TEST_F(MainScene, NumbersAtTheTopOfTheRangeStayThere) {
+  main->PlayerData().SetCoins(2147483647);
+  main->AddCoins(1);
+  EXPECT_EQ(2147483647, main->PlayerData().Coins());
+  PreferenceStore& store = PreferenceStore::Of(app->GetWorld());
+  store.SetInt(Main::AdsTurnKey, 2147483647);
+  main->AdvanceAdsTurn();
+  EXPECT_EQ(2147483647, store.GetInt(Main::AdsTurnKey));
+}

@@ -125,3 +125,12 @@ TEST_F(ParticleRender, ATrailDrawsARibbonBehindItsNode) {
   RGBA32 above = At(frame, {0, 0.8f, 5});
   EXPECT_TRUE(above.g < 5) << "a ribbon one unit wide " << Show(above);
 }
+
+// A mirroring scale on a Local-space emitter must not turn its quads away from the camera.
+TEST_F(ParticleRender, AMirroredEmitterStillShowsItsParticles) {
+  material.SetColor("_TintColor", RGBA{1, 1, 1, 1});
+  ParticleEmitter& emitter = AddParticle({0, 0, 5}, 2, RGBA{1, 0, 0, 1});
+  emitter.GetNode().SetLocalScale({-1, 1, 1});
+  RGBA32 centre = At(Draw(), {0, 0, 5});
+  EXPECT_TRUE(centre.r > 240) << Show(centre);
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -188,6 +189,12 @@ const CorruptCase kCorrupt[] = {
      {{"Max", INT32_MAX}, {"Min", INT32_MIN}},
      {},
      {"Above", "Below", "Huge", "Whole"}},
+    {"a key given twice", R"({"Coins": 5, "Coins": "x", "Other": 1})", {{"Other", 1}}, {}, {"Coins"}},
+    {"deeply nested",
+     R"({"a": )" + std::string(5000, '[') + std::string(5000, ']') + R"(, "b": 3})",
+     {{"b", 3}},
+     {},
+     {"a"}},
 };
 
 TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideWithOneErrorLine) {
@@ -256,3 +263,24 @@ TEST_F(PreferenceStoreTest, TheWorldGivesTheSetStoreOrItsOwnInMemoryOne) {
 }
 
 }  // namespace
+
+// Something that is not a plain file where prefs.json belongs is never opened (a pipe would wait
+// for ever) and is put aside like any unreadable file.
+TEST_F(PreferenceStoreTest, APipeOrFolderInPlaceOfTheFileIsPutAside) {
+  for (bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "pipe" : "folder");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (pipe)
+      ASSERT_EQ(0, ::mkfifo(File().c_str(), 0600));
+    else
+      fs::create_directories(File());
+    LogCapture log;
+    PreferenceStore store(folder);
+    EXPECT_EQ(1u, Broken().size());
+    EXPECT_EQ(1, log.Count(LogLevel::Error));
+    store.SetInt("Level", 4);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(4, PreferenceStore(folder).GetInt("Level"));
+  }
+}
