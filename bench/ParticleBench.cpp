@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "particles/ParticleEmitter.h"
 #include "particles/TrailRenderer.h"
 #include "render/Camera.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "physics/Body.h"
 #include "physics/Contact.h"
 #include "physics/MeshCollider.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "app/App.h"
 #include "render/Camera.h"
 #include "render/Light.h"

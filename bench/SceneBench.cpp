@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "core/Math.h"
 #include "core/Time.h"
 #include "scene/Component.h"

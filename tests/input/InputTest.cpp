@@ -1,25 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 
 #include "input/Input.h"
+#include "support/AllocationCounter.h"
 
 using namespace qw;
-
-// Counts heap allocations so a test can show that frames allocate nothing.
-namespace {
-long g_allocations = 0;
-}  // namespace
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -308,7 +295,7 @@ TEST(Input, FeedingAndFramesAllocateNothing) {
   Rig rig;
   rig.Script("0-0.3, 0.5-0.6, 1-1.1, 2-3");
   rig.world.Step(0.01f);
-  const long before = g_allocations;
+  const std::int64_t before = AllocationCount();
   for (int frame = 0; frame < 300; ++frame) {
     const std::int64_t finger = frame % 13;
     rig.input.FingerDown(finger, kA);
@@ -323,5 +310,5 @@ TEST(Input, FeedingAndFramesAllocateNothing) {
     rig.world.Step(0.01f);
     (void)Input::Of(rig.world).IsScreenHeld();
   }
-  EXPECT_EQ(0, g_allocations - before);
+  EXPECT_EQ(0, AllocationCount() - before);
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
-#include "particles/ParticleComponents.h"
 #include "particles/ParticleEmitter.h"
 #include "particles/TrailRenderer.h"
 #include "platform/RenderSupport.h"
@@ -18,16 +17,7 @@ namespace {
 class ParticleRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppOptions options;
-    options.assetsDir = QW_ASSETS_DIR;
-    options.scene = "scenes/Empty";
-    options.fixedDt = 1.0f / 60.0f;
-    WindowOptions window;
-    window.width = 64;
-    window.height = 64;
-    app = std::make_unique<App>(options,
-                                std::vector<App::Registration>{&RegisterSceneComponents, &RegisterParticleComponents},
-                                test::OpenTestWindow(window));
+    app = test::OpenEmptyTestScene(64);
     ASSERT_TRUE(app->Start());
     camera = &World().CreateNode("Camera").AddComponent<Camera>();
     camera->Clear = ClearMode::Color;

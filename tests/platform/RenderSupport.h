@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/App.h"
 #include "platform/Platform.h"
+#include "scene/ComponentRegistry.h"
 
 namespace qw::test {
 
@@ -36,6 +38,19 @@ inline std::unique_ptr<Platform> OpenTestWindow(WindowOptions options = {}) {
   EXPECT_NE(nullptr, platform) << error;
   PinLoadedLibraries();
   return platform;
+}
+
+// The empty scene in a small window with a fixed frame time: tests add the camera and what it sees.
+inline std::unique_ptr<App> OpenEmptyTestScene(int size) {
+  AppOptions options;
+  options.assetsDir = QW_ASSETS_DIR;
+  options.scene = "scenes/Empty";
+  options.fixedDt = 1.0f / 60.0f;
+  WindowOptions window;
+  window.width = size;
+  window.height = size;
+  return std::make_unique<App>(options, std::vector<App::Registration>{&RegisterSceneComponents},
+                               OpenTestWindow(window));
 }
 
 }  // namespace qw::test

@@ -19,15 +19,7 @@ namespace {
 class ShaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppOptions options;
-    options.assetsDir = QW_ASSETS_DIR;
-    options.scene = "scenes/Empty";
-    options.fixedDt = 1.0f / 60.0f;
-    WindowOptions window;
-    window.width = 64;
-    window.height = 64;
-    app = std::make_unique<App>(options, std::vector<App::Registration>{&RegisterSceneComponents},
-                                test::OpenTestWindow(window));
+    app = test::OpenEmptyTestScene(64);
     ASSERT_TRUE(app->Start());
     Primitives::Quad(quad);
     Camera& camera = World().CreateNode("Camera").AddComponent<Camera>();

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <sstream>
 #include <string>
 
@@ -15,20 +13,9 @@
 #include "scene/World.h"
 #include "services/InterstitialAd.h"
 #include "services/RecordingServices.h"
+#include "support/AllocationCounter.h"
 
 using namespace qw;
-
-// Counts heap allocations so a test can show that frames with the card up allocate nothing.
-namespace {
-long g_allocations = 0;
-}  // namespace
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -182,10 +169,10 @@ TEST(InterstitialAdTest, FramesWithTheCardUpAllocateNothing) {
   rig.world.Step(0.1f);
   rig.ad->ShowInterstitial();
   rig.world.Step(0.1f);
-  const long before = g_allocations;
+  const std::int64_t before = AllocationCount();
   for (int i = 0; i < 10; ++i) rig.world.Step(0.1f);
   EXPECT_TRUE(rig.ad->IsShowing());
-  EXPECT_EQ(g_allocations, before);
+  EXPECT_EQ(AllocationCount(), before);
 }
 
 }  // namespace

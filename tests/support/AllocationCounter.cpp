@@ -1,5 +1,5 @@
 // Replaces the global allocation functions (kept in a file of their own, away from inlined callers).
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
