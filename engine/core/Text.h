@@ -13,5 +13,7 @@ std::string FormatInt(long long value);
 
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
+// Text without the white space (spaces, tabs, line ends) at either end.
+std::string_view Trim(std::string_view text);
 
 }  // namespace qw::Text

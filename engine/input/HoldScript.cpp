@@ -3,17 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/Text.h"
+
 namespace qw {
 
 namespace {
 
-constexpr std::string_view kSpace = " \t\r\n";
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
+using Text::Trim;
 
 enum class Read { Ok, Malformed, OutOfRange };
 

@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/Text.h"
 #include "prefs/PreferenceStore.h"
 
 namespace qw {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
+using Text::Trim;
 
 std::optional<int> ParseInt(std::string_view piece) {
   piece = Trim(piece);
