@@ -6,6 +6,10 @@ const char* Header(bool es) { return es ? "#version 300 es\nprecision highp floa
 
 namespace {
 
+// Particles: each quad comes as four vertices at the particle's centre, with the corner's offset
+// (half the size, signed) in normal.xy. The offset is laid along the camera's right and up, so
+// every camera sees the quad face on. Other meshes have no such offset (their normals lie along
+// z, or are zero) and draw as they are.
 const char* kVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
@@ -19,43 +23,23 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUV;
 out vec3 vWorld;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  vColor = aColor;
-  vUV = aUV * uTexST.xy + uTexST.zw;
-  gl_Position = uViewProj * world;
-}
-)";
-
-// Particles: each quad comes as four vertices at the particle's centre, with the corner's offset
-// (half the size, signed) in normal.xy. The offset is laid along the camera's right and up, so
-// every camera sees the quad face on. Other meshes have no such offset (their normals lie along
-// z, or are zero) and draw as they are.
-const char* kParticleVertex = R"(
-in vec3 aPosition;
-in vec3 aNormal;
-in vec4 aColor;
-in vec2 aUV;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform vec4 uTexST;
+#ifdef PARTICLES
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
-out vec3 vNormal;
-out vec4 vColor;
-out vec2 vUV;
-out vec3 vWorld;
 out vec2 vCorner;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
+#ifdef PARTICLES
   world.xyz += uCameraRight * aNormal.x + uCameraUp * aNormal.y;
-  vWorld = world.xyz;
   vNormal = vec3(0.0);
+  vCorner = sign(aNormal.xy);
+#else
+  vNormal = uNormalMatrix * aNormal;
+#endif
+  vWorld = world.xyz;
   vColor = aColor;
   vUV = aUV * uTexST.xy + uTexST.zw;
-  vCorner = sign(aNormal.xy);
   gl_Position = uViewProj * world;
 }
 )";
@@ -117,7 +101,7 @@ const char* Define(ShaderKind kind) {
 
 }  // namespace
 
-std::string Vertex(ShaderKind kind) { return kind == ShaderKind::Particles ? kParticleVertex : kVertex; }
+std::string Vertex(ShaderKind kind) { return std::string(Define(kind)) + kVertex; }
 std::string Fragment(ShaderKind kind) { return std::string(Define(kind)) + kFragment; }
 
 const char* SkyVertex() {
