@@ -5,6 +5,8 @@
 #include "flow/Main.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Spinner.h"
+#include "track/Track.h"
+#include "track/TrackViewer.h"
 #include "ui/UIManager.h"
 
 namespace qw {
@@ -15,6 +17,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<Main>();
   registry.Register<Game>();
   registry.Register<UIManager>();
+  registry.Register<Track>();
+  registry.Register<TrackViewer>();
 }
 
 }  // namespace qw

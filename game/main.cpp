@@ -4,4 +4,10 @@
 #include "GameComponents.h"
 #include "app/App.h"
 
-int main(int argc, char** argv) { return qw::RunApplication(argc, argv, {&qw::RegisterGameComponents}); }
+int main(int argc, char** argv) {
+  const std::vector<qw::GameFlag> tools = {
+      {"--view-track", "PATH", "build track PATH (assets/tracks/X.json) and fly along it; --headless only checks it",
+       "scenes/TrackViewer"},
+  };
+  return qw::RunApplication(argc, argv, {&qw::RegisterGameComponents}, tools);
+}

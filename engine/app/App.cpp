@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "services/DisabledServices.h"
 #include "services/InterstitialAd.h"
 #include "services/RecordingServices.h"
+#include "spline/SplineComponents.h"
 
 #ifndef QW_ASSETS_DIR
 #define QW_ASSETS_DIR "assets"
@@ -45,6 +47,7 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
   RegisterParticleComponents(m_registry);
   RegisterAudioComponents(m_registry);
   RegisterServiceComponents(m_registry);
+  RegisterSplineComponents(m_registry);
   for (Registration r : registrations) r(m_registry);
   if (m_options.assetsDir.empty()) m_options.assetsDir = QW_ASSETS_DIR;
   if (!m_options.seedGiven)
@@ -54,6 +57,9 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
   m_world = std::make_unique<World>(m_options.seed);
   m_world->SetResources(m_resources.get());
   m_world->SetService(&m_input);
+  m_launch.Values = m_options.gameValues;
+  m_launch.Headless = m_options.headless;
+  m_world->SetService(&m_launch);
   m_world->AddSystem(m_input);
   m_input.SetScreenSize(static_cast<float>(m_platform->Width()), static_cast<float>(m_platform->Height()));
   RenderScene::Of(*m_world).SetScreenSize(m_platform->Width(), m_platform->Height());
@@ -108,7 +114,7 @@ int App::DumpTemplate(const std::string& path) {
 float App::NextFrameTime() { return m_clock.Next(std::chrono::steady_clock::now()); }
 
 bool App::RunOneFrame() {
-  if (g_signalled) m_quitRequested = true;
+  if (g_signalled || m_launch.QuitRequested()) m_quitRequested = true;
   if (!m_quitRequested && !m_quitSent) {
     PlatformEvents events;
     m_platform->Poll(m_input, events);
@@ -160,7 +166,7 @@ int App::Status() const {
     // The run ended (window closed, signal) before the frame to photograph: nothing was written.
     return 1;
   }
-  return m_status;
+  return std::max(m_status, m_launch.ExitStatus());
 }
 
 int App::Run() {
@@ -182,15 +188,16 @@ int App::Run() {
   return Status();
 }
 
-int RunApplication(int argc, char** argv, const std::vector<App::Registration>& registrations) {
+int RunApplication(int argc, char** argv, const std::vector<App::Registration>& registrations,
+                   const std::vector<GameFlag>& gameFlags) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  ParsedOptions parsed = ParseAppOptions(args);
+  ParsedOptions parsed = ParseAppOptions(args, gameFlags);
   if (!parsed.options) {
     std::fprintf(stderr, "quillwave: %s\n", parsed.error.c_str());
     return 2;
   }
   if (parsed.options->help) {
-    std::fputs(AppUsage().c_str(), stdout);
+    std::fputs(AppUsage(gameFlags).c_str(), stdout);
     return 0;
   }
   if (!parsed.options->dumpTemplate.empty()) {

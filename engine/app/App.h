@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "prefs/PreferenceStore.h"
 #include "scene/ComponentRegistry.h"
+#include "scene/LaunchOptions.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
 
@@ -54,6 +55,7 @@ class App {
   AppOptions m_options;
   std::unique_ptr<Platform> m_platform;
   Input m_input;
+  LaunchOptions m_launch;
   FrameClock m_clock;
   ComponentRegistry m_registry;
   std::unique_ptr<Resources> m_resources;
@@ -71,6 +73,8 @@ class App {
 
 // The whole program: parses argv, starts the app and runs it; returns the process exit status
 // (0 normal end, 1 a bad asset at start-up, 2 a bad command line).
-int RunApplication(int argc, char** argv, const std::vector<App::Registration>& registrations);
+// gameFlags are the game's own designer-tool flags, listed in --help after the engine's.
+int RunApplication(int argc, char** argv, const std::vector<App::Registration>& registrations,
+                   const std::vector<GameFlag>& gameFlags = {});
 
 }  // namespace qw

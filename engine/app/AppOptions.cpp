@@ -1,5 +1,6 @@
 #include "app/AppOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +20,17 @@ bool ParseNumber(const std::string& text, T& out) {
 
 }  // namespace
 
-std::string AppUsage() {
+std::string AppUsage(const std::vector<GameFlag>& gameFlags) {
+  std::string game;
+  for (const GameFlag& flag : gameFlags) {
+    std::string head = "  " + flag.name + " " + flag.valueName;
+    if (head.size() < 21) {
+      head.resize(21, ' ');
+    } else {
+      head += "\n" + std::string(21, ' ');
+    }
+    game += head + flag.help + "\n";
+  }
   return "usage: quillwave [options]\n"
          "  --headless         run without a window or sound (real physics and game logic)\n"
          "  --frames N         run N frames, then quit with status 0\n"
@@ -39,7 +50,8 @@ std::string AppUsage() {
          "  --screenshot FILE  write a PNG of one frame to FILE, then quit\n"
          "  --screenshot-frame N\n"
          "                     the frame that --screenshot writes (default 1)\n"
-         "  --help             show this text\n";
+         "  --help             show this text\n" +
+         (game.empty() ? std::string() : "designer tools:\n" + game);
 }
 
 std::string DefaultDataDir() {
@@ -48,7 +60,7 @@ std::string DefaultDataDir() {
   return "quillwave-data";
 }
 
-ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
+ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::vector<GameFlag>& gameFlags) {
   AppOptions options;
   options.dataDir = DefaultDataDir();
   auto fail = [](std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; };
@@ -108,6 +120,12 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args) {
     } else if (flag == "--screenshot-frame") {
       if (!value(text) || !ParseNumber(text, options.screenshotFrame) || options.screenshotFrame < 1)
         return fail("--screenshot-frame needs a frame number, 1 or more");
+    } else if (auto game =
+                   std::find_if(gameFlags.begin(), gameFlags.end(), [&](const GameFlag& g) { return g.name == flag; });
+               game != gameFlags.end()) {
+      if (!value(text) || text.empty()) return fail(flag + " needs " + game->valueName);
+      options.gameValues.emplace_back(flag, text);
+      if (!game->scene.empty()) options.scene = game->scene;
     } else {
       return fail("unknown option \"" + flag + "\" (see --help)");
     }

@@ -4,9 +4,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qw {
+
+// A flag the game adds to the engine's own, for its designer tools ("--view-track PATH"). Giving
+// it starts `scene` instead of the usual start scene (when set); the value reaches the game
+// through the world's LaunchOptions.
+struct GameFlag {
+  std::string name;       // "--view-track"
+  std::string valueName;  // "PATH" (the flag always takes one value)
+  std::string help;
+  std::string scene;
+};
 
 struct AppOptions {
   bool headless = false;
@@ -27,6 +38,7 @@ struct AppOptions {
   std::string screenshot;   // write a PNG of frame screenshotFrame here, then quit
   int screenshotFrame = 1;
   bool help = false;
+  std::vector<std::pair<std::string, std::string>> gameValues;  // game flags given, in order
 };
 
 struct ParsedOptions {
@@ -34,8 +46,8 @@ struct ParsedOptions {
   std::string error;                  // why, naming the flag
 };
 
-ParsedOptions ParseAppOptions(const std::vector<std::string>& args);
-std::string AppUsage();
+ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::vector<GameFlag>& gameFlags = {});
+std::string AppUsage(const std::vector<GameFlag>& gameFlags = {});
 
 // The data folder used when --data-dir is not given: $XDG_DATA_HOME/quillwave or ~/.local/share/quillwave.
 std::string DefaultDataDir();

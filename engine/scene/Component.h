@@ -51,6 +51,9 @@ class Component : public Object {
   virtual std::unique_ptr<Component> NewOfSameType() const = 0;
   // Lists the designer values once; loading, cloning and debug views all walk this list.
   virtual void VisitFields(FieldVisitor& visitor);
+  // Checks values that only make sense together, once a template has read them; throws a FieldError
+  // naming the field so the load error points the designer at it. Nothing to check by default.
+  virtual void CheckFields() const {}
 
   // First component of type T on this component's node.
   template <class T>

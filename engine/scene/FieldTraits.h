@@ -64,6 +64,9 @@ struct FieldTraits<T> {
   static void Read(T& field, const Json& value, FieldReadContext& context) {
     if (!value.is_object()) throw FieldError("expected an object of fields");
     ReadFields([&](FieldVisitor& v) { field.VisitFields(v); }, value, context);
+    // A record may check values that only make sense together (a range inside a count, say) by
+    // giving itself `void CheckFields() const`, throwing a FieldError that names the field.
+    if constexpr (requires(const T& record) { record.CheckFields(); }) field.CheckFields();
   }
   static Json Write(const T& field) {
     return WriteFields([&](FieldVisitor& v) { const_cast<T&>(field).VisitFields(v); });

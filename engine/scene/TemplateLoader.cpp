@@ -92,6 +92,7 @@ class TemplateParser {
     }
     try {
       ReadFields([&](FieldVisitor& v) { component->VisitFields(v); }, json, m_context, {"type", "enabled"});
+      component->CheckFields();
     } catch (const FieldError& e) {
       Fail(path, typeName, e.Path(), e.what());
     }

@@ -1,0 +1,101 @@
+#include "track/Track.h"
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "physics/MeshCollider.h"
+#include "presentation/Extensions.h"
+#include "render/Mesh.h"
+#include "render/MeshFilter.h"
+#include "render/MeshRenderer.h"
+#include "scene/Node.h"
+#include "spline/BezierSpline.h"
+#include "spline/CurveSpline.h"
+#include "track/TrackBuilder.h"
+
+namespace qw {
+
+bool Track::Setup(Level* level) {
+  m_level = level;
+  if (const auto* curve = GetComponent<CurveSpline>()) {
+    m_splineInterface = std::make_unique<CurveSplineInterface>(*curve);
+  } else if (const auto* spline = GetComponent<BezierSpline>()) {
+    m_splineInterface = std::make_unique<NodeSplineInterface>(*spline);
+  } else {
+    m_splineInterface.reset();
+    Log::Error("Track ", GetNode().Path(), " has no centreline (no CurveSpline or BezierSpline component)");
+    TrackLength = 0;
+    m_segmentLength = 0;
+    return false;
+  }
+  TrackLength = m_splineInterface->Length();
+  m_segmentLength = TrackLength / static_cast<float>(TrackData.SegmentsCount);
+  Render();
+  m_water = Extensions::FindIncludingInactive(&GetNode(), "Water");
+  m_water2 = Extensions::FindIncludingInactive(&GetNode(), "Water2");
+  return true;
+}
+
+void Track::Render() {
+  Destroy();
+  m_trackSegments = TrackBuilder::BuildTrack(m_level, *this);
+}
+
+void Track::Destroy() {
+  for (TrackSegment& segment : m_trackSegments) segment.FreeAllocatedMeshes();
+}
+
+void Track::OnDestroy() {
+  // A track torn down without its level's Destroy would otherwise keep pool meshes lent for good.
+  Destroy();
+  // The built meshes go with this component; nothing below may keep drawing or colliding with them.
+  for (const char* name : {"Structure", "Water", "Water2"}) {
+    Node* node = Extensions::FindIncludingInactive(&GetNode(), name);
+    if (!node) continue;
+    if (auto* filter = node->GetComponent<MeshFilter>()) filter->SetMesh(static_cast<Mesh*>(nullptr));
+    if (auto* collider = node->GetComponent<MeshCollider>()) collider->SetSharedMesh(nullptr);
+  }
+}
+
+Vec3 Track::CalcPositionByDistance(float dist) const {
+  if (!m_splineInterface) return GetNode().Position();
+  return m_splineInterface->CalcPositionByDistance(std::min(dist, TrackLength));
+}
+
+Vec3 Track::CalcPositionAndTangentByDistance(float dist, Vec3& forward) const {
+  if (!m_splineInterface) {
+    forward = Dir::Forward;
+    return GetNode().Position();
+  }
+  return m_splineInterface->CalcPositionAndTangentByDistance(std::min(dist, TrackLength), forward);
+}
+
+Vec3 Track::GetPosWithDirAndUp(float dist, Vec3& lookDir, Vec3& up) const {
+  const Vec3 pos = CalcPositionAndTangentByDistance(dist, lookDir);
+  up = Math::LookRotation(lookDir) * Dir::Up;
+  return pos;
+}
+
+Vec2 Track::GetLateralLimits(float dist) const { return TrackBuilder::GetLateralLimits(dist, *this); }
+
+Vec2 Track::GetLateralLimits(float dist, bool& isExtended) const {
+  return TrackBuilder::GetLateralLimits(dist, *this, isExtended);
+}
+
+void Track::AdvanceWaterOffset(int layer, float amount) {
+  Node* water = layer > 0 ? m_water2.Get() : m_water.Get();
+  if (!water) return;
+  auto* renderer = water->GetComponent<MeshRenderer>();
+  Material* material = renderer ? renderer->GetMaterial(0) : nullptr;
+  if (!material) return;
+  material->MainTextureOffset = Vec2(0.0f, material->MainTextureOffset.y + amount);
+}
+
+Mesh& Track::BuiltMesh(BuiltMeshSlot slot) {
+  static constexpr const char* kNames[] = {"Structure", "Water", "Water2", "WaterCollider", "Water2Collider"};
+  auto& mesh = m_builtMeshes[static_cast<int>(slot)];
+  if (!mesh) mesh = std::make_unique<Mesh>(kNames[static_cast<int>(slot)]);
+  return *mesh;
+}
+
+}  // namespace qw

@@ -1,0 +1,210 @@
+#include "track/TrackBuilder.h"
+
+#include <cmath>
+
+#include "flow/GameSettings.h"
+#include "physics/MeshCollider.h"
+#include "presentation/Extensions.h"
+#include "render/Mesh.h"
+#include "render/MeshFilter.h"
+#include "render/MeshRenderer.h"
+#include "scene/Layers.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "track/Track.h"
+#include "track/WaterMeshData.h"
+
+namespace qw {
+
+namespace {
+
+// The child of the track's node with this name (inactive ones included), or a new one with zero
+// local placement.
+Node& FindOrCreateChild(Track& track, std::string_view name) {
+  if (Node* found = Extensions::FindIncludingInactive(&track.GetNode(), name)) return *found;
+  Node& node = track.GetWorld().CreateNode(std::string(name), &track.GetNode());
+  return node;
+}
+
+template <class T>
+T& Ensure(Node& node) {
+  if (T* existing = node.GetComponent<T>()) return *existing;
+  return node.AddComponent<T>();
+}
+
+// A newly added collider takes the settings' surface material; one already on the template keeps
+// what the designer gave it.
+MeshCollider& EnsureCollider(Node& node, const AssetRef<PhysicsMaterial>& material) {
+  if (auto* existing = node.GetComponent<MeshCollider>()) return *existing;
+  auto& collider = node.AddComponent<MeshCollider>();
+  collider.Material = material;
+  collider.SetSharedMaterial(material.Get());
+  return collider;
+}
+
+}  // namespace
+
+MeshPool& TrackBuilder::GetMeshPool() {
+  static MeshPool pool(MaxMeshes);
+  return pool;
+}
+
+std::vector<TrackSegment> TrackBuilder::BuildTrack(Level* level, Track& track) {
+  const TrackDetails& details = track.TrackData;
+  const int n = details.SegmentsCount;
+  std::vector<TrackSegment> segments;
+  if (n <= 0) return segments;
+  GetMeshPool();  // every mesh exists before the first segment borrows one
+  WaterMeshData water(n);
+  segments.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) segments.emplace_back(i, track);
+  TaperCurves(segments, details);
+  for (int i = 0; i < n; ++i) segments[i].Build(i, segments.data(), n, water);
+
+  BuildStructure(track, segments);
+  CreateWaterLayer(0, track, details, water);
+  CreateWaterLayer(1, track, details, water);
+
+  ClearCurves(track);
+  (void)level;  // the curve objects report perfect curves to it
+  for (TrackSegment& segment : segments) {
+    if (segment.StructureMesh) {
+      GetMeshPool().FreeMesh(segment.StructureMesh);
+      segment.StructureMesh = nullptr;
+    }
+  }
+  return segments;
+}
+
+void TrackBuilder::TaperCurves(std::vector<TrackSegment>& segments, const TrackDetails& details) {
+  constexpr float kPi = 3.1415927f;
+  const int count = static_cast<int>(segments.size());
+  for (const TrackDetails::Curve& curve : details.Curves) {
+    const int length = curve.Length;
+    // Loaded layouts are checked; one made in code that strays outside the array is skipped.
+    if (length <= 0 || curve.Start < 0 || curve.Start > count - length) continue;
+    for (int i = 0; i < length; ++i) {
+      Segment& s = segments[curve.Start + i];
+      s.CurveStartNormal = static_cast<float>(i) / static_cast<float>(length);
+      s.CurveEndNormal = static_cast<float>(2 * i + 1) / static_cast<float>(2 * length);
+      if (i == 0) {
+        const float sine = std::sin(kPi * s.CurveStartNormal);
+        s.CurveScaleStart = sine * sine;
+      } else {
+        s.CurveScaleStart = segments[curve.Start + i - 1].CurveScaleEnd;
+      }
+      const float sine = std::sin(kPi * s.CurveEndNormal);
+      s.CurveScaleEnd = sine * sine;
+    }
+  }
+}
+
+void TrackBuilder::BuildStructure(Track& track, std::vector<TrackSegment>& segments) {
+  Node& node = FindOrCreateChild(track, "Structure");
+  auto& filter = Ensure<MeshFilter>(node);
+  auto& renderer = Ensure<MeshRenderer>(node);
+  renderer.SetSharedMaterial(0, track.TrackData.StructureMaterial.Get());
+  Mesh& mesh = track.BuiltMesh(Track::BuiltMeshSlot::Structure);
+  mesh.Clear();
+  std::vector<CombineInstance> pieces;
+  pieces.reserve(segments.size());
+  for (const TrackSegment& segment : segments) {
+    if (segment.StructureMesh) pieces.push_back({segment.StructureMesh, 0, Mat4(1.0f)});
+  }
+  mesh.CombineMeshes(pieces, true, false);
+  mesh.RecalculateNormals();
+  mesh.RecalculateBounds();
+  filter.SetMesh(&mesh);
+  MeshCollider& collider = EnsureCollider(node, GameSettings::Instance(track.GetWorld()).StructureMaterial);
+  collider.SetSharedMesh(&mesh);
+}
+
+void TrackBuilder::CreateWaterLayer(int layer, Track& track, const TrackDetails& details, const WaterMeshData& water) {
+  const char* name = layer > 0 ? "Water2" : "Water";
+  Node& node = FindOrCreateChild(track, name);
+  node.SetLayer(Layers::FromName("Water"));
+  auto& filter = Ensure<MeshFilter>(node);
+  auto& renderer = Ensure<MeshRenderer>(node);
+  renderer.SetSharedMaterial(0, (layer > 0 ? details.WaterMaterial2 : details.WaterMaterial).Get());
+  // The texture repeats once across the flume and once every 8 segments along it.
+  if (Material* own = renderer.GetMaterial(0)) {
+    own->MainTextureScale = Vec2(1.0f, static_cast<float>(details.SegmentsCount / 8));
+  }
+  Mesh& mesh = track.BuiltMesh(layer > 0 ? Track::BuiltMeshSlot::Water2 : Track::BuiltMeshSlot::Water);
+  mesh.Clear();
+  mesh.SetVertices(water.Verts);
+  mesh.SetTriangles(water.Triangles);
+  mesh.SetNormals(water.Normals);
+  mesh.SetUVs(water.UVs);
+  mesh.RecalculateNormals();
+  mesh.RecalculateBounds();
+  filter.SetMesh(&mesh);
+
+  // The collider lies a little below the surface drawn.
+  Mesh& collision =
+      track.BuiltMesh(layer > 0 ? Track::BuiltMeshSlot::Water2Collider : Track::BuiltMeshSlot::WaterCollider);
+  collision.Clear();
+  std::vector<Vec3> lowered(water.Verts);
+  for (Vec3& v : lowered) v.y -= 0.05f;
+  collision.SetVertices(lowered);
+  collision.SetTriangles(water.Triangles);
+  MeshCollider& collider = EnsureCollider(node, GameSettings::Instance(track.GetWorld()).WaterMaterial);
+  collider.SetSharedMesh(&collision);
+}
+
+void TrackBuilder::ClearCurves(Track& track) {
+  Node& curves = FindOrCreateChild(track, "Curves");
+  MeshPool& pool = GetMeshPool();
+  World& world = track.GetWorld();
+  while (curves.ChildCount() > 0) {
+    Node* child = curves.Child(0);
+    child->SetParent(nullptr, true);
+    while (child->ChildCount() > 0) {
+      Node* grandchild = child->Child(0);
+      if (auto* filter = grandchild->GetComponent<MeshFilter>()) {
+        pool.FreeMesh(filter->GetMesh());
+        filter->SetMesh(static_cast<Mesh*>(nullptr));
+      }
+      grandchild->SetParent(nullptr, true);
+      world.Destroy(*grandchild);
+    }
+    world.Destroy(*child);
+  }
+}
+
+const TrackSegment* TrackBuilder::GetTrackSegment(float dist, const Track& track, float& posNormal) {
+  const auto& segments = track.TrackSegments();
+  posNormal = 0;
+  if (segments.empty() || !(track.TrackLength > 0) || !(track.SegmentLength() > 0)) {
+    return segments.empty() ? nullptr : &segments.front();
+  }
+  const float segmentLength = track.SegmentLength();
+  float d = std::fmod(dist, track.TrackLength);
+  if (d < 0) d += track.TrackLength;
+  const int last = static_cast<int>(segments.size()) - 1;
+  int i = static_cast<int>(std::floor(d / segmentLength));
+  if (i > last) i = last;  // a quotient that rounds up to the segment count
+  if (i < 0) i = 0;        // NaN distances land here too
+  posNormal = (d - segmentLength * static_cast<float>(i)) / segmentLength;
+  if (!(posNormal >= 0)) posNormal = 0;
+  return &segments[static_cast<std::size_t>(i)];
+}
+
+Vec2 TrackBuilder::GetLateralLimits(float dist, const Track& track) {
+  bool isExtended = false;
+  return GetLateralLimits(dist, track, isExtended);
+}
+
+Vec2 TrackBuilder::GetLateralLimits(float dist, const Track& track, bool& isExtended) {
+  float t = 0;
+  const TrackSegment* segment = GetTrackSegment(dist, track, t);
+  if (!segment) {
+    isExtended = false;
+    return Vec2(0.0f);
+  }
+  isExtended = segment->ExtendedSide != 0;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return segment->LateralLimitsStart + (segment->LateralLimitsEnd - segment->LateralLimitsStart) * t;
+}
+
+}  // namespace qw

@@ -1,0 +1,51 @@
+#pragma once
+// Turns a track's centreline and layout into the flume the boats race on: equal segments with
+// their frames, tapered curve widening, one merged body mesh with its collider, the two water
+// layers, and the lookups by distance that racers, coins and ducks call every frame.
+
+#include <vector>
+
+#include "core/Math.h"
+#include "track/MeshPool.h"
+#include "track/TrackSegment.h"
+
+namespace qw {
+
+class Level;
+class Track;
+class TrackDetails;
+class WaterMeshData;
+
+class TrackBuilder {
+ public:
+  TrackBuilder() = delete;
+
+  static constexpr int MaxMeshes = 4096;
+  // The one mesh pool of the program, shared by every track and decal; made on first use, before
+  // the first track is built.
+  static MeshPool& GetMeshPool();
+
+  // Builds the whole flume below the track's node in one go and returns its segments.
+  static std::vector<TrackSegment> BuildTrack(Level* level, Track& track);
+  // Sets the curve fractions and taper factors of the segments inside each curve, so widening
+  // swells from 0 at a curve's start to its widest in the middle and back to 0 at its end.
+  static void TaperCurves(std::vector<TrackSegment>& segments, const TrackDetails& details);
+
+  // The segment under a distance, and how far through it the distance lies (0..1). Distances
+  // wrap round the track's length, so the length itself answers segment 0 at 0; a negative
+  // distance wraps the same way, and one that rounds up to the segment count answers the last
+  // segment at 1. nullptr only when the track has no segments (not built yet).
+  static const TrackSegment* GetTrackSegment(float dist, const Track& track, float& posNormal);
+  // Leftmost and rightmost lateral offsets allowed at a distance; (0, 0) with no segment there.
+  static Vec2 GetLateralLimits(float dist, const Track& track);
+  static Vec2 GetLateralLimits(float dist, const Track& track, bool& isExtended);
+
+  // Water layer 0 ("Water") or 1 ("Water2") from the shared strip.
+  static void CreateWaterLayer(int layer, Track& track, const TrackDetails& details, const WaterMeshData& water);
+
+ private:
+  static void BuildStructure(Track& track, std::vector<TrackSegment>& segments);
+  static void ClearCurves(Track& track);
+};
+
+}  // namespace qw

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "physics/MeshCollider.h"
+#include "physics/PhysicsWorld.h"
+#include "presentation/Extensions.h"
+#include "presentation/HSBColor.h"
+#include "render/MeshFilter.h"
+#include "render/MeshRenderer.h"
+#include "scene/Layers.h"
+#include "support/ExpectMath.h"
+#include "track/TrackBuilder.h"
+#include "track/TrackSupport.h"
+
+using namespace qw;
+
+namespace {
+
+struct Builder : test::TrackWorld {
+  static Node& Child(Track& track, std::string_view name) {
+    Node* node = Extensions::FindIncludingInactive(&track.GetNode(), name);
+    EXPECT_NE(nullptr, node) << name;
+    return *node;
+  }
+  static Mesh& MeshOf(Track& track, std::string_view name) {
+    return *Child(track, name).GetComponent<MeshFilter>()->GetMesh();
+  }
+};
+
+}  // namespace
+
+TEST_F(Builder, CurvesTaperFromNothingAtTheirEndsToTheirWidestInside) {
+  struct Case {
+    int length;
+    std::vector<float> joints;  // widening factor at each joint, start to end
+  };
+  for (const Case& c : {Case{4, {0, 0.1464f, 0.8536f, 0.8536f, 0}}, Case{5, {0, 0.0955f, 0.6545f, 1.0f, 0.6545f, 0}}}) {
+    Track& track = MakeStraight(40, [&](TrackDetails& d) {
+      d.SegmentsCount = 20;
+      d.Curves = {{1, 8, c.length}};
+    });
+    const auto& segments = track.TrackSegments();
+    for (int j = 0; j <= c.length; ++j) {
+      const TrackSegment& s = segments[static_cast<std::size_t>(8 + j)];
+      // A joint's widening is the next segment's start scale, and none once past the curve.
+      const float factor = s.IsExtended() ? s.CurveScaleStart : 0.0f;
+      EXPECT_NEAR(c.joints[static_cast<std::size_t>(j)], factor, 1e-4f) << c.length << " joint " << j;
+      // The flume's right edge at the joint: the plain half width plus the curve's widening.
+      const float edge = segments[static_cast<std::size_t>(8 + j - 1)].LateralLimitsEnd.y;
+      EXPECT_NEAR(0.925f + 0.5f * c.joints[static_cast<std::size_t>(j)], edge, 1e-4f) << c.length << " joint " << j;
+    }
+    // A curve's first segment starts plain and its last one ends plain.
+    EXPECT_FLOAT_EQ(0.925f, segments[8].LateralLimitsStart.y);
+    EXPECT_FLOAT_EQ(0.925f, segments[static_cast<std::size_t>(8 + c.length - 1)].LateralLimitsEnd.y);
+    EXPECT_FLOAT_EQ(static_cast<float>(2 * 1 + 1) / static_cast<float>(2 * c.length), segments[9].CurveEndNormal);
+  }
+}
+
+TEST_F(Builder, SegmentsOutsideCurvesKeepNeutralValuesAndNoCurveMeshes) {
+  Track& track = MakeStraight(40, [](TrackDetails& d) {
+    d.SegmentsCount = 10;
+    d.Curves = {{1, 2, 3}, {0, 6, 2}};  // a curve with Side 0 leaves its segments plain
+  });
+  for (int i : {0, 1, 5, 6, 7, 9}) {
+    const TrackSegment& s = track.TrackSegments()[static_cast<std::size_t>(i)];
+    EXPECT_FALSE(s.IsExtended()) << i;
+    EXPECT_EQ(nullptr, s.CurveMesh) << i;
+    EXPECT_EQ(nullptr, s.CurveCollisionMesh) << i;
+    EXPECT_EQ(nullptr, s.StructureMesh) << i;  // handed back once merged
+    if (i == 6 || i == 7) continue;            // inside the Side 0 curve: tapered, though never widened
+    EXPECT_EQ(0.0f, s.CurveStartNormal) << i;
+    EXPECT_EQ(0.0f, s.CurveEndNormal) << i;
+    EXPECT_EQ(1.0f, s.CurveScaleStart) << i;
+    EXPECT_EQ(1.0f, s.CurveScaleEnd) << i;
+  }
+  for (int i : {2, 3, 4}) EXPECT_NE(nullptr, track.TrackSegments()[static_cast<std::size_t>(i)].CurveMesh) << i;
+}
+
+TEST_F(Builder, TheLastSegmentComparesWithItself) {
+  Track& track = MakeStraight(40, [](TrackDetails& d) {
+    d.SegmentsCount = 10;
+    d.Curves = {{1, 7, 3}};
+  });
+  const TrackSegment& last = track.TrackSegments().back();
+  EXPECT_GT(last.LateralLimitsStart.y, 0.925f);
+  EXPECT_FLOAT_EQ(last.LateralLimitsStart.y, last.LateralLimitsEnd.y);
+}
+
+TEST_F(Builder, TheBodySectionOnAStraightLevelCentreline) {
+  Track& track = MakeStraight(256);  // 256 segments of 1
+  const Mesh& body = MeshOf(track, "Structure");
+  ASSERT_EQ(32 * 256, body.VertexCount());
+  ASSERT_EQ(48 * 256, body.IndexCount());
+  // Segment 3 starts at z = 3; its pieces lie at fixed offsets from the centreline point.
+  const auto v = body.Vertices().subspan(32 * 3, 32);
+  test::ExpectVec(Vec3(-1, 0.01f, 3), v[0], 1e-4f);  // floor top, start-left
+  test::ExpectVec(Vec3(-1, 0.11f, 3), v[8], 1e-4f);  // left wall top
+  test::ExpectVec(Vec3(1, 0.01f, 4), v[2], 1e-4f);   // floor top, end-right
+  test::ExpectVec(Vec3(1, 0, 3), v[7], 1e-4f);       // floor underside, start-right
+  EXPECT_NEAR(-0.925f, v[16].x, 1e-5f);              // left wall, inner face
+  EXPECT_NEAR(0.925f, v[28].x, 1e-5f);               // right wall, inner face
+  // Normals come from the merged triangles: the floor top faces up.
+  EXPECT_NEAR(1.0f, body.Normals()[32 * 3].y, 1e-3f);
+  // One body, one collider, drawn with the structure material.
+  EXPECT_EQ(&body, Child(track, "Structure").GetComponent<MeshCollider>()->SharedMesh());
+}
+
+TEST_F(Builder, TheWaterStripSharesVerticesAndRepeatsItsTextureEveryEightSegments) {
+  struct Case {
+    int segments;
+    float vScale;
+  };
+  for (const Case& c : {Case{256, 32}, Case{4, 0}, Case{12, 1}}) {
+    Track& track = MakeStraight(64, [&](TrackDetails& d) { d.SegmentsCount = c.segments; });
+    for (const char* layer : {"Water", "Water2"}) {
+      const Mesh& water = MeshOf(track, layer);
+      EXPECT_EQ(2 * c.segments + 2, water.VertexCount()) << layer;
+      EXPECT_EQ(6 * c.segments, water.IndexCount()) << layer;
+      Node& node = Child(track, layer);
+      EXPECT_EQ(Layers::FromName("Water"), node.Layer());
+      const Material* own = node.GetComponent<MeshRenderer>()->GetMaterial(0);
+      ASSERT_NE(nullptr, own) << layer;
+      test::ExpectVec(Vec2(1, c.vScale), own->MainTextureScale, 0);
+    }
+  }
+  // The first two segments: vertices 0-3 then 4-5, and their triangles.
+  Track& track = MakeStraight(64, [](TrackDetails& d) { d.SegmentsCount = 64; });
+  const Mesh& water = MeshOf(track, "Water");
+  const std::vector<std::uint32_t> first(water.Triangles().begin(), water.Triangles().begin() + 12);
+  EXPECT_EQ((std::vector<std::uint32_t>{0, 2, 1, 2, 3, 1, 2, 4, 3, 4, 5, 3}), first);
+  test::ExpectVec(Vec3(0.925f, 0.075f, 0), water.Vertices()[1], 1e-4f);   // start-right of segment 0
+  test::ExpectVec(Vec3(-0.925f, 0.075f, 1), water.Vertices()[2], 1e-4f);  // end-left of segment 0
+  test::ExpectVec(Vec2(1, 0), water.UVs()[1], 1e-6f);
+  test::ExpectVec(Vec2(0, 1.0f / 64), water.UVs()[2], 1e-6f);
+}
+
+TEST_F(Builder, ADownRayOnWaterHitsItsColliderJustBelowTheSurface) {
+  // The surface lies 0.075 above the centreline (floor 0.01 + water 0.065); its collider 0.05 lower.
+  Track& track = MakeTrack({Vec3(0, 0, 0), Vec3(0, 0, 100)}, {}, Vec3(3, 5, 7));
+  test::ExpectVec(Vec3(-0.925f, 0.075f, 0), MeshOf(track, "Water").Vertices()[0], 1e-4f);  // relative to the track
+  RaycastHit hit;
+  for (float lateral : {-0.9f, 0.0f, 0.9f}) {
+    ASSERT_TRUE(PhysicsWorld::Of(world).Raycast(Vec3(3 + lateral, 7, 7 + 40), Vec3(0, -1, 0), 5,
+                                                Layers::FromName("Water"), hit))
+        << lateral;
+    EXPECT_NEAR(5.025f, hit.point.y, 1e-4f) << lateral;
+  }
+  // Beside the water there is no water collider, only the flume body, which is on another layer.
+  EXPECT_FALSE(
+      PhysicsWorld::Of(world).Raycast(Vec3(3 + 0.97f, 7, 47), Vec3(0, -1, 0), 5, Layers::FromName("Water"), hit));
+  EXPECT_TRUE(
+      PhysicsWorld::Of(world).Raycast(Vec3(3 + 0.97f, 7, 47), Vec3(0, -1, 0), 5, Layers::FromName("Default"), hit));
+}
+
+TEST_F(Builder, CurveStripsSweepTheHueAndTheirSlabsReachAUnitEachWay) {
+  Track& track = MakeStraight(40, [](TrackDetails& d) {
+    d.SegmentsCount = 10;
+    d.Curves = {{1, 2, 4}};
+  });
+  const TrackSegment& second = track.TrackSegments()[3];  // piece 1 of 4: hue 0.25 at its start, 0.375 at its end
+  ASSERT_NE(nullptr, second.CurveMesh);
+  const auto colors = second.CurveMesh->Colors();
+  ASSERT_EQ(8u, colors.size());
+  const RGBA start = HSBColor(0.25f, 1, 1).ToColor();
+  const RGBA end = HSBColor(0.375f, 1, 1).ToColor();
+  for (int i : {0, 3, 4, 7}) EXPECT_NEAR(start.g, colors[static_cast<std::size_t>(i)].g, 1e-5f);
+  for (int i : {1, 2, 5, 6}) EXPECT_NEAR(end.b, colors[static_cast<std::size_t>(i)].b, 1e-5f);
+  for (const RGBA& c : colors) EXPECT_EQ(1.0f, c.a);
+  // The strip covers the widened lane only, lifted 0.02 over the water; the slab spans 2 units more.
+  const auto strip = second.CurveMesh->Vertices();
+  EXPECT_NEAR(0.925f, strip[0].x, 1e-5f);
+  EXPECT_NEAR(0.095f, strip[0].y, 1e-5f);
+  EXPECT_NEAR(0.085f, strip[4].y, 1e-5f);
+  const auto slab = second.CurveCollisionMesh->Vertices();
+  EXPECT_NEAR(1.095f, slab[0].y, 1e-5f);
+  EXPECT_NEAR(-0.915f, slab[4].y, 1e-5f);
+}
+
+TEST_F(Builder, EachBuildLogsItsFirstVertexOnceAndReusesItsMeshes) {
+  LogCapture log;
+  Track& track = MakeStraight(40, [](TrackDetails& d) {
+    d.SegmentsCount = 10;
+    d.Curves = {{1, 2, 4}};
+  });
+  MeshPool& pool = TrackBuilder::GetMeshPool();
+  const int lentAfterBuild = pool.AllocatedCount();
+  const Mesh* body = &MeshOf(track, "Structure");
+  track.Render();
+  track.Render();
+  auto firstVertLines = std::count_if(log.Lines().begin(), log.Lines().end(),
+                                      [](const LogCapture::Line& l) { return l.text.starts_with("First vert at "); });
+  EXPECT_EQ(3, firstVertLines);
+  EXPECT_EQ(body, &MeshOf(track, "Structure"));
+  EXPECT_EQ(lentAfterBuild, pool.AllocatedCount());  // only the curve meshes stay lent between builds
+  track.Destroy();
+  EXPECT_EQ(lentAfterBuild - 8, pool.AllocatedCount());
+  for (const TrackSegment& s : track.TrackSegments()) EXPECT_EQ(nullptr, s.CurveMesh);
+}
+
+TEST_F(Builder, WaterScrollsAlongTheFlumeAndForgetsAnySidewaysOffset) {
+  Track& track = MakeStraight(40, [](TrackDetails& d) { d.SegmentsCount = 8; });
+  Material* water = Child(track, "Water").GetComponent<MeshRenderer>()->GetMaterial(0);
+  Material* water2 = Child(track, "Water2").GetComponent<MeshRenderer>()->GetMaterial(0);
+  water->MainTextureOffset = Vec2(0.3f, 0.5f);
+  track.AdvanceWaterOffset(0, 0.25f);
+  track.AdvanceWaterOffset(0, 0.25f);
+  track.AdvanceWaterOffset(1, 0.1f);
+  test::ExpectVec(Vec2(0, 1.0f), water->MainTextureOffset, 1e-6f);
+  test::ExpectVec(Vec2(0, 0.1f), water2->MainTextureOffset, 1e-6f);
+}
