@@ -67,8 +67,8 @@ void TrackViewer::Start() {
   CheckLayout(*track);
   const TrackDetails& d = track->TrackData;
   Log::Info("Track ", m_file, ": length ", Text::FormatFloat(track->TrackLength), ", ", d.SegmentsCount,
-            " segments of ", Text::FormatFloat(track->SegmentLength()), ", ", d.Curves.size(), " curves, ",
-            d.Props.size(), " ramps, ", d.Enemies.size(), " duck groups; ",
+            " segments of ", Text::FormatFloat(track->SegmentLength()), ", curves ", d.Curves.size(), ", props ",
+            d.Props.size(), ", duck groups ", d.Enemies.size(), "; ",
             m_problems == 0 ? "no problems" : Text::FormatInt(m_problems) + " problems");
   if (launch && (m_problems > 0 || launch->Headless)) launch->RequestQuit(m_problems > 0 ? 1 : 0);
   m_dist = StartDist;
