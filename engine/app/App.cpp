@@ -10,6 +10,7 @@
 #include "audio/OpenAlBackend.h"
 #include "core/Log.h"
 #include "fracture/FractureComponents.h"
+#include "gui/GuiComponents.h"
 #include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
 #include "platform/PngWriter.h"
@@ -47,6 +48,7 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
   RegisterParticleComponents(m_registry);
   RegisterAudioComponents(m_registry);
   RegisterServiceComponents(m_registry);
+  RegisterGuiComponents(m_registry);
   RegisterSplineComponents(m_registry);
   for (Registration r : registrations) r(m_registry);
   if (m_options.assetsDir.empty()) m_options.assetsDir = QW_ASSETS_DIR;

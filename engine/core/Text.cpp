@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace qw::Text {
+namespace qw::Strings {
 
 std::string FormatFloat(float value) {
   char buffer[32];
@@ -25,4 +25,4 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-}  // namespace qw::Text
+}  // namespace qw::Strings

@@ -9,7 +9,7 @@ namespace qw {
 
 namespace {
 
-using Text::Trim;
+using Strings::Trim;
 
 enum class Read { Ok, Malformed, OutOfRange };
 

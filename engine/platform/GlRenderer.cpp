@@ -64,6 +64,7 @@ GlRenderer::GlRenderer(const GlFunctions& gl, bool es) : m_gl(gl), m_es(es), m_c
   m_gl.GenVertexArrays(1, &m_emptyVao);
   m_opaque.reserve(4096);
   m_transparent.reserve(1024);
+  m_ui.reserve(1024);
   m_cameras.reserve(8);
 }
 
@@ -258,14 +259,26 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
     if (a.depth != b.depth) return a.depth > b.depth;  // far first
     return a.order < b.order;
   });
+  // UI elements overlap in the plane of their canvas: hierarchy order alone decides what is on top.
+  std::sort(m_ui.begin(), m_ui.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+    return a.order < b.order;
+  });
   for (const DrawItem& item : m_opaque) Draw(item);
   for (const DrawItem& item : m_transparent) Draw(item);
+  for (const DrawItem& item : m_ui) Draw(item);
   m_gl.BindVertexArray(0);
 }
 
 void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
   m_opaque.clear();
   m_transparent.clear();
+  m_ui.clear();
+  // Where an item goes: UI-shader draws keep their own list, the rest go by their material's queue.
+  auto listFor = [&](const Material& material) -> std::vector<DrawItem>& {
+    if (material.Kind() == ShaderKind::UI) return m_ui;
+    return material.IsTransparent() ? m_transparent : m_opaque;
+  };
   const Vec3 forward = camera.GetNode().Forward();
   for (MeshRenderer* renderer : scene.Renderers()) {
     const Node& node = renderer->GetNode();
@@ -288,8 +301,9 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                     material->GetRenderQueue(),
                     material->Kind(),
                     depth,
-                    static_cast<int>(m_opaque.size() + m_transparent.size())};
-      (material->IsTransparent() ? m_transparent : m_opaque).push_back(item);
+                    static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
+                    0};
+      listFor(*material).push_back(item);
     }
   }
   for (const Drawable* drawable : scene.Drawables()) {
@@ -306,8 +320,9 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                   material->GetRenderQueue(),
                   material->Kind(),
                   glm::dot(drawable->worldBounds.center - m_cameraPos, forward),
-                  static_cast<int>(m_opaque.size() + m_transparent.size())};
-    (material->IsTransparent() ? m_transparent : m_opaque).push_back(item);
+                  static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
+                  drawable->sortOrder};
+    listFor(*material).push_back(item);
   }
 }
 

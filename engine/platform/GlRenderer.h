@@ -1,8 +1,9 @@
 #pragma once
 // Draws a RenderScene with OpenGL ES 3.0 (or desktop 3.3 core, the same calls). Per camera, in
 // order of depth: clear (sky, colour or depth), the opaque pass sorted by shader and material, the
-// transparent pass back to front within each render queue; a UI camera with a higher depth draws
-// the "UI" layer last. Meshes and textures are uploaded when first drawn and again only after
+// transparent pass back to front within each render queue, then the UI-shader draws in their
+// drawables' sortOrder (the canvas's hierarchy order); a UI camera with a higher depth draws the
+// "UI" layer last. Meshes and textures are uploaded when first drawn and again only after
 // they change. Nothing is allocated per frame once the lists have grown to the scene's size.
 
 #include <cstdint>
@@ -56,8 +57,9 @@ class GlRenderer {
     int subMesh;
     int queue;
     ShaderKind kind;
-    float depth;  // distance from the camera, for the transparent pass
-    int order;    // collection order, so equal keys draw the same way every frame
+    float depth;    // distance from the camera, for the transparent pass
+    int order;      // collection order, so equal keys draw the same way every frame
+    int sortOrder;  // UI draws: the canvas's drawing order
   };
 
   unsigned Compile(const char* vertex, const char* fragment, const char* what);
@@ -97,6 +99,7 @@ class GlRenderer {
 
   std::vector<DrawItem> m_opaque;
   std::vector<DrawItem> m_transparent;
+  std::vector<DrawItem> m_ui;  // UI-shader draws, after everything else in the canvas's order
   std::vector<Camera*> m_cameras;
   std::vector<unsigned char> m_vertexScratch;
   std::vector<std::uint32_t> m_indexScratch;

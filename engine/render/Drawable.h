@@ -17,6 +17,7 @@ struct Drawable {
   Bounds worldBounds;                  // for culling and the far-to-near order of blended draws
   int layer = 0;                       // cameras draw it when they draw this layer
   int subMesh = 0;
+  int sortOrder = 0;  // draws with the UI shader run in this order (lowest first), whatever their depth
   bool visible = true;
 
  private:

@@ -13,7 +13,7 @@ namespace qw {
 
 namespace {
 
-using Text::Trim;
+using Strings::Trim;
 
 std::optional<int> ParseInt(std::string_view piece) {
   piece = Trim(piece);

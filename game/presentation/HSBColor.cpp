@@ -114,7 +114,7 @@ HSBColor HSBColor::Lerp(const HSBColor& a, const HSBColor& b, float t) {
 }
 
 std::string HSBColor::ToString() const {
-  return "H:" + Text::FormatFloat(h) + " S:" + Text::FormatFloat(s) + " B:" + Text::FormatFloat(b);
+  return "H:" + Strings::FormatFloat(h) + " S:" + Strings::FormatFloat(s) + " B:" + Strings::FormatFloat(b);
 }
 
 }  // namespace qw

@@ -27,7 +27,7 @@ constexpr std::uint32_t kCurveTriangles[36] = {0, 1, 2, 0, 2, 3, 7, 5, 4, 7, 6, 
                                                7, 3, 2, 7, 2, 6, 4, 0, 3, 4, 3, 7, 2, 1, 5, 2, 5, 6};
 
 std::string VecText(const Vec3& v) {
-  return "(" + Text::FormatFloat(v.x) + ", " + Text::FormatFloat(v.y) + ", " + Text::FormatFloat(v.z) + ")";
+  return "(" + Strings::FormatFloat(v.x) + ", " + Strings::FormatFloat(v.y) + ", " + Strings::FormatFloat(v.z) + ")";
 }
 
 }  // namespace

@@ -66,10 +66,10 @@ void TrackViewer::Start() {
   if (!track->Setup(nullptr)) return fail(m_file + ": the track has no centreline (a CurveSpline component)");
   CheckLayout(*track);
   const TrackDetails& d = track->TrackData;
-  Log::Info("Track ", m_file, ": length ", Text::FormatFloat(track->TrackLength), ", ", d.SegmentsCount,
-            " segments of ", Text::FormatFloat(track->SegmentLength()), ", curves ", d.Curves.size(), ", props ",
+  Log::Info("Track ", m_file, ": length ", Strings::FormatFloat(track->TrackLength), ", ", d.SegmentsCount,
+            " segments of ", Strings::FormatFloat(track->SegmentLength()), ", curves ", d.Curves.size(), ", props ",
             d.Props.size(), ", duck groups ", d.Enemies.size(), "; ",
-            m_problems == 0 ? "no problems" : Text::FormatInt(m_problems) + " problems");
+            m_problems == 0 ? "no problems" : Strings::FormatInt(m_problems) + " problems");
   if (launch && (m_problems > 0 || launch->Headless)) launch->RequestQuit(m_problems > 0 ? 1 : 0);
   m_dist = StartDist;
   PlaceCamera();
@@ -84,10 +84,10 @@ void TrackViewer::CheckLayout(const Track& track) {
   // The template loader checks the segment ranges; what needs the measured centreline is checked here.
   const TrackDetails& d = track.TrackData;
   const float length = track.TrackLength;
-  const std::string lengthText = " (the centreline is " + Text::FormatFloat(length) + " long)";
+  const std::string lengthText = " (the centreline is " + Strings::FormatFloat(length) + " long)";
   if (!(length > 0)) Report("SegmentsCount", "the centreline has no length");
   auto inside = [&](float dist, const std::string& field) {
-    if (dist < 0 || dist > length) Report(field, Text::FormatFloat(dist) + " lies off the centreline" + lengthText);
+    if (dist < 0 || dist > length) Report(field, Strings::FormatFloat(dist) + " lies off the centreline" + lengthText);
   };
   inside(d.StartLineDist, "StartLineDist");
   inside(d.EndLineDist, "EndLineDist");

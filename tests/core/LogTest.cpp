@@ -22,8 +22,8 @@ TEST(Log, CaptureSeesLevelsAndRestoresThePreviousSink) {
 }
 
 TEST(Text, FloatsUseTheirShortestExactText) {
-  EXPECT_EQ("0.5", Text::FormatFloat(0.5f));
-  EXPECT_EQ("1", Text::FormatFloat(1.0f));
-  EXPECT_EQ("0.33333334", Text::FormatFloat(1.0f / 3.0f));
-  EXPECT_EQ("-3.25", Text::FormatFloat(-3.25f));
+  EXPECT_EQ("0.5", Strings::FormatFloat(0.5f));
+  EXPECT_EQ("1", Strings::FormatFloat(1.0f));
+  EXPECT_EQ("0.33333334", Strings::FormatFloat(1.0f / 3.0f));
+  EXPECT_EQ("-3.25", Strings::FormatFloat(-3.25f));
 }

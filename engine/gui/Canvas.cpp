@@ -1,0 +1,197 @@
+#include "gui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/Button.h"
+#include "gui/Graphic.h"
+#include "input/Input.h"
+#include "render/Camera.h"
+#include "render/RenderScene.h"
+#include "scene/Layers.h"
+
+namespace qw {
+
+Camera* Canvas::UICamera() const { return m_camera.Get(); }
+
+namespace {
+// The made UI camera sits this far behind the canvas plane, looking at it.
+constexpr float kCameraDistance = 500.0f;
+}  // namespace
+
+void Canvas::CheckFields() const {
+  if (!(ReferenceWidth > 0.0f)) throw FieldError("ReferenceWidth", "must be above 0");
+  if (!(ReferenceHeight > 0.0f)) throw FieldError("ReferenceHeight", "must be above 0");
+  if (!(MatchWidthOrHeight >= 0.0f && MatchWidthOrHeight <= 1.0f))
+    throw FieldError("MatchWidthOrHeight", "must lie in 0..1");
+  if (!(SafeMargin >= 0.0f && SafeMargin < 0.5f)) throw FieldError("SafeMargin", "must lie in 0..0.5 (excluded)");
+}
+
+float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float matchWidthOrHeight) {
+  // Blending the logarithms keeps the scale symmetric: twice as wide and half as tall gives 1.
+  const float byWidth = std::log2(std::max(screen.x, 1.0f) / std::max(reference.x, 1e-3f));
+  const float byHeight = std::log2(std::max(screen.y, 1.0f) / std::max(reference.y, 1e-3f));
+  return std::exp2(byWidth + (byHeight - byWidth) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
+}
+
+void Canvas::Awake() {
+  m_graphics.reserve(256);
+  m_hittable.reserve(256);
+  Node& node = GetNode();
+  for (std::size_t i = 0; i < node.ChildCount() && !m_camera; ++i) m_camera = node.Child(i)->GetComponent<Camera>();
+  if (!m_camera) {
+    Node& eye = GetWorld().CreateNode("UICamera", &node);
+    eye.SetLayer(Layers::UI);
+    eye.SetLocalPosition(Vec3(0.0f, 0.0f, -kCameraDistance));
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.NearClip = 1.0f;
+    camera.FarClip = kCameraDistance * 2.0f;
+    camera.Clear = ClearMode::DepthOnly;
+    camera.IsMain = false;
+    camera.Layers = {"UI"};
+    camera.RefreshLayers();
+    m_camera = &camera;
+  }
+  if (Camera* camera = m_camera.Get()) {
+    camera->Orthographic = true;
+    camera->Depth = CameraDepth;
+  }
+}
+
+void Canvas::OnEnable() { CanvasSystem::Of(GetWorld()).Add(*this); }
+
+void Canvas::OnDisable() {
+  CanvasSystem::Of(GetWorld()).Remove(*this);
+  if (Button* pressed = m_pressed.Get()) pressed->SetPressed(false);
+  m_pressed.Reset();
+}
+
+Vec3 Canvas::ScreenToWorldPoint(Vec2 screen) const {
+  const Vec2 local = m_rect.Min() + screen / m_scale;
+  return GetNode().TransformPoint(Vec3(local, 0.0f));
+}
+
+Vec2 Canvas::WorldToScreenPoint(const Vec3& world) const {
+  const Vec3 local = GetNode().InverseTransformPoint(world);
+  return (Vec2(local) - m_rect.Min()) * m_scale;
+}
+
+void Canvas::Layout() {
+  const RenderScene& scene = RenderScene::Of(GetWorld());
+  const Vec2 screen(static_cast<float>(scene.ScreenWidth()), static_cast<float>(scene.ScreenHeight()));
+  m_scale = ScaleFactorFor(screen, Vec2(ReferenceWidth, ReferenceHeight), MatchWidthOrHeight);
+  const Vec2 size = screen / m_scale;
+  m_rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+  if (Camera* camera = m_camera.Get()) camera->OrthographicSize = size.y * 0.5f * GetNode().LossyScale().y;
+
+  m_graphics.clear();
+  m_hittable.clear();
+  m_order = 0;
+  LayoutChildren(GetNode(), m_rect, 1.0f);
+}
+
+void Canvas::LayoutChildren(Node& node, const UiRect& parentRect, float alpha) {
+  for (std::size_t i = 0; i < node.ChildCount(); ++i) {
+    Node& child = *node.Child(i);
+    if (!child.ActiveInHierarchy()) continue;
+    UiRect rect = parentRect;  // a plain node (a folder) hands its parent's rect down
+    if (RectTransform* transform = child.GetComponent<RectTransform>()) {
+      transform->Layout(*this, parentRect, SafeInset());
+      rect = transform->Rect();
+    }
+    float a = alpha;
+    if (const CanvasGroup* group = child.GetComponent<CanvasGroup>(); group && group->Enabled())
+      a *= std::clamp(group->Alpha, 0.0f, 1.0f);
+    for (std::size_t c = 0; c < child.ComponentCount(); ++c) {
+      auto* graphic = dynamic_cast<Graphic*>(child.ComponentAt(c));
+      if (!graphic || !graphic->Enabled()) continue;
+      graphic->Refresh(*this, m_order++, a);
+      m_graphics.push_back(graphic);
+      m_hittable.push_back(a > 0.0f);
+    }
+    LayoutChildren(child, rect, a);
+  }
+}
+
+void Canvas::Forget(const Graphic& graphic) {
+  for (Graphic*& g : m_graphics)
+    if (g == &graphic) g = nullptr;
+}
+
+Graphic* Canvas::Raycast(Vec2 screen) const {
+  const Vec3 world = ScreenToWorldPoint(screen);
+  for (std::size_t i = m_graphics.size(); i-- > 0;) {
+    Graphic* g = m_graphics[i];
+    if (!g || !m_hittable[i] || !g->RaycastTarget || !g->IsActiveAndEnabled()) continue;
+    const RectTransform* rect = g->GetRectTransform();
+    if (!rect || !rect->ContainsWorldPoint(world)) continue;
+    if (const Button* button = g->GetNode().GetComponentInParent<Button>();
+        button && button->IsActiveAndEnabled() && !button->Interactable)
+      continue;
+    return g;
+  }
+  return nullptr;
+}
+
+Button* Canvas::ButtonAt(Vec2 screen) const {
+  const Graphic* hit = Raycast(screen);
+  Button* button = hit ? hit->GetNode().GetComponentInParent<Button>() : nullptr;
+  return button && button->IsActiveAndEnabled() && button->Interactable ? button : nullptr;
+}
+
+void Canvas::PointerDown(Vec2 screen) {
+  PointerCancel();
+  if (Button* button = ButtonAt(screen)) {
+    m_pressed = button;
+    button->SetPressed(true);
+  }
+}
+
+void Canvas::PointerUp(Vec2 screen) {
+  Button* button = m_pressed.Get();
+  m_pressed.Reset();
+  if (!button) return;
+  button->SetPressed(false);
+  if (ButtonAt(screen) == button) button->Click();
+}
+
+void Canvas::PointerCancel() {
+  if (Button* button = m_pressed.Get()) button->SetPressed(false);
+  m_pressed.Reset();
+}
+
+void Canvas::Update() {
+  const Input& input = Input::Of(GetWorld());
+  const bool pressed = input.WasPressedThisFrame(), released = input.WasReleasedThisFrame();
+  // Both edges in one frame: a tap when the screen is free again, else a release and a new press.
+  if (pressed && released && !input.IsScreenHeld()) {
+    PointerDown(input.PressPosition());
+    PointerUp(input.ReleasePosition());
+    return;
+  }
+  if (released) PointerUp(input.ReleasePosition());
+  if (pressed) PointerDown(input.PressPosition());
+  // Dragging off the button (or the button going away) gives up the press.
+  if (m_pressed && input.IsScreenHeld() && ButtonAt(input.PointerPosition()) != m_pressed.Get()) PointerCancel();
+}
+
+CanvasSystem& CanvasSystem::Of(World& world) {
+  if (auto* existing = world.GetService<CanvasSystem>()) return *existing;
+  CanvasSystem& system = world.EnsureService<CanvasSystem>();
+  world.AddSystem(system);
+  return system;
+}
+
+void CanvasSystem::Add(Canvas& canvas) {
+  if (std::find(m_canvases.begin(), m_canvases.end(), &canvas) == m_canvases.end()) m_canvases.push_back(&canvas);
+}
+
+void CanvasSystem::Remove(Canvas& canvas) {
+  if (auto it = std::find(m_canvases.begin(), m_canvases.end(), &canvas); it != m_canvases.end()) m_canvases.erase(it);
+}
+
+void CanvasSystem::PostFrame(World&) {
+  for (Canvas* canvas : m_canvases) canvas->Layout();
+}
+
+}  // namespace qw

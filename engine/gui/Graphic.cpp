@@ -1,0 +1,123 @@
+#include "gui/Graphic.h"
+
+#include "gui/Canvas.h"
+#include "render/RenderScene.h"
+#include "scene/Layers.h"
+#include "scene/World.h"
+
+namespace qw {
+
+Canvas* Graphic::GetCanvas() const { return m_canvas.Get(); }
+
+void UiVertexBuffer::Clear() {
+  positions.clear();
+  uvs.clear();
+  colors.clear();
+  for (auto& list : indices) list.clear();
+}
+
+std::uint32_t UiVertexBuffer::AddVertex(Vec2 position, Vec2 uv, const RGBA& color) {
+  positions.emplace_back(position.x, position.y, 0.0f);
+  uvs.push_back(uv);
+  colors.push_back(color);
+  return static_cast<std::uint32_t>(positions.size() - 1);
+}
+
+void UiVertexBuffer::AddQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, const RGBA& color, int subMesh) {
+  const std::uint32_t bl = AddVertex(min, uvMin, color);
+  const std::uint32_t tl = AddVertex({min.x, max.y}, {uvMin.x, uvMax.y}, color);
+  const std::uint32_t tr = AddVertex(max, uvMax, color);
+  const std::uint32_t br = AddVertex({max.x, min.y}, {uvMax.x, uvMin.y}, color);
+  AddTriangle(bl, tl, tr, subMesh);
+  AddTriangle(bl, tr, br, subMesh);
+}
+
+void UiVertexBuffer::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, int subMesh) {
+  indices[subMesh].insert(indices[subMesh].end(), {a, b, c});
+}
+
+void Graphic::Awake() {
+  m_rect = GetComponent<RectTransform>();
+  m_mesh.SetSubMeshCount(UiVertexBuffer::kMaxSubMeshes);
+  for (int i = 0; i < UiVertexBuffer::kMaxSubMeshes; ++i) {
+    Material& material = m_materials[i];
+    material = Material("UI", "UI");
+    material.Blend = BlendMode::Alpha;
+    material.Cull = CullMode::Off;  // a mirrored (flipped) element still shows
+    material.SetColor(Color);       // the property exists from now on, so later sets never allocate
+    Drawable& drawable = m_drawables[i];
+    drawable.mesh = &m_mesh;
+    drawable.material = &material;
+    drawable.layer = Layers::UI;
+    drawable.subMesh = i;
+    drawable.visible = false;  // until the canvas first places it
+  }
+}
+
+void Graphic::OnEnable() {
+  RenderScene& scene = RenderScene::Of(GetWorld());
+  for (Drawable& drawable : m_drawables) scene.Add(drawable);
+  m_registered = true;
+}
+
+void Graphic::OnDisable() {
+  Hide();
+  if (m_registered) {
+    RenderScene& scene = RenderScene::Of(GetWorld());
+    for (Drawable& drawable : m_drawables) scene.Remove(drawable);
+    m_registered = false;
+  }
+}
+
+void Graphic::Hide() {
+  for (Drawable& drawable : m_drawables) drawable.visible = false;
+  m_order = -1;
+  if (Canvas* canvas = m_canvas.Get()) canvas->Forget(*this);
+}
+
+void Graphic::SetTexture(const Texture* texture, int subMesh) {
+  if (subMesh >= 0 && subMesh < UiVertexBuffer::kMaxSubMeshes) m_materials[subMesh].SetMainTexture(texture);
+}
+
+void Graphic::Refresh(Canvas& canvas, int order, float alpha) {
+  if (m_canvas.Get() != &canvas) m_canvas = &canvas;
+  if (!m_rect) m_rect = GetComponent<RectTransform>();
+  const RectTransform* rect = m_rect.Get();
+  if (!rect) {
+    Hide();
+    return;
+  }
+  CheckDirty();
+  if (m_verticesDirty || rect->Version() != m_builtRectVersion) Rebuild();
+
+  RGBA color = MaterialColor();
+  color.a *= alpha;
+  const Mat4& model = GetNode().LocalToWorld();
+  const Bounds bounds = m_mesh.GetBounds().Transformed(model);
+  for (int i = 0; i < UiVertexBuffer::kMaxSubMeshes; ++i) {
+    m_materials[i].SetColor(color);
+    Drawable& drawable = m_drawables[i];
+    drawable.model = model;
+    drawable.worldBounds = bounds;
+    drawable.sortOrder = order * UiVertexBuffer::kMaxSubMeshes + i;
+    drawable.visible = i < m_subMeshes && !m_mesh.Triangles(i).empty() && color.a > 0.0f;
+  }
+  m_order = order;
+}
+
+void Graphic::Rebuild() {
+  m_verticesDirty = false;
+  m_builtRectVersion = m_rect->Version();
+  m_vertices.Clear();
+  Populate(m_vertices, m_rect->Rect());
+  m_mesh.SetVertices(m_vertices.positions);
+  m_mesh.SetUVs(m_vertices.uvs);
+  m_mesh.SetColors(m_vertices.colors);
+  m_subMeshes = 1;
+  for (int i = 0; i < UiVertexBuffer::kMaxSubMeshes; ++i) {
+    m_mesh.SetTriangles(m_vertices.indices[i], i);
+    if (!m_vertices.indices[i].empty()) m_subMeshes = i + 1;
+  }
+}
+
+}  // namespace qw

@@ -1,0 +1,155 @@
+// Animator states, triggers and timed transitions posing a popup panel.
+
+#include <gtest/gtest.h>
+
+#include "gui/Animator.h"
+#include "gui/GuiSupport.h"
+#include "support/ExpectMath.h"
+
+using namespace qw;
+using test::GuiScene;
+
+namespace {
+
+AnimatorPose Pose(const std::string& path, float scale, float alpha, bool active) {
+  AnimatorPose pose;
+  pose.Path = path;
+  pose.Scale = {scale, scale, 1};
+  pose.Alpha = alpha;
+  pose.Active = active;
+  pose.HasScale = pose.HasAlpha = pose.HasActive = true;
+  return pose;
+}
+
+class Animators : public ::testing::Test {
+ protected:
+  // Popup (the animator) with a Panel below it that has an image and a group.
+  void Make(AnimatorUpdateMode mode = AnimatorUpdateMode::UnscaledTime) {
+    auto popup = Node::NewTemplate("Popup");
+    popup->AddComponent<RectTransform>();
+    Node& panel = popup->AddChild(Node::NewTemplate("Panel"));
+    panel.AddComponent<RectTransform>();
+    panel.AddComponent<Image>();
+    panel.AddComponent<CanvasGroup>();
+    auto& a = popup->AddComponent<Animator>();
+    a.DefaultState = "Hidden";
+    a.UpdateMode = mode;
+    a.States = {{"Hidden", {Pose("Panel", 0, 0, false)}, {}, true}, {"Shown", {Pose("Panel", 1, 1, true)}, {}, true}};
+    a.Transitions = {{"Hidden", "Shown", "Show", 0.2f, 0}, {"Shown", "Hidden", "Hide", 0.2f, 0}};
+    Node& live = ui.world.Adopt(std::move(popup), &ui.canvas->GetNode());
+    animator = live.GetComponent<Animator>();
+    panelNode = live.Child(0);
+    group = panelNode->GetComponent<CanvasGroup>();
+  }
+  void Frames(int count, float seconds = 0.05f) {
+    for (int i = 0; i < count; ++i) ui.Frame(seconds);
+  }
+
+  GuiScene ui;
+  Animator* animator = nullptr;
+  Node* panelNode = nullptr;
+  CanvasGroup* group = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Animators, StartsInItsDefaultStateAndATriggerBlendsToTheNextOverItsDuration) {
+  Make();
+  EXPECT_EQ("Hidden", animator->CurrentStateName());
+  EXPECT_FALSE(animator->IsInTransition());
+  EXPECT_FALSE(panelNode->ActiveSelf());
+  test::ExpectVec({0, 0, 1}, panelNode->LocalScale());
+
+  animator->SetTrigger("Show");
+  Frames(1);  // the transition begins: shown at once, from where it was
+  EXPECT_TRUE(panelNode->ActiveSelf());
+  Frames(2);  // 0.1 s of 0.2
+  EXPECT_EQ("", animator->CurrentStateName());
+  EXPECT_TRUE(animator->IsInTransition());
+  EXPECT_EQ("Shown", animator->TargetStateName());
+  test::ExpectVec({0.5f, 0.5f, 1}, panelNode->LocalScale(), 1e-4f);
+  EXPECT_NEAR(0.5f, group->Alpha, 1e-4f);
+  Frames(2);
+  EXPECT_EQ("Shown", animator->CurrentStateName());
+  EXPECT_FALSE(animator->IsInTransition());
+  test::ExpectVec({1, 1, 1}, panelNode->LocalScale());
+  EXPECT_FLOAT_EQ(1, group->Alpha);
+
+  // Hiding keeps the panel on while it shrinks and fades, and turns it off at the end.
+  animator->SetTrigger("Hide");
+  Frames(3);
+  EXPECT_TRUE(panelNode->ActiveSelf());
+  EXPECT_NEAR(0.5f, group->Alpha, 1e-4f);
+  Frames(2);
+  EXPECT_EQ("Hidden", animator->CurrentStateName());
+  EXPECT_FALSE(panelNode->ActiveSelf());
+}
+
+TEST_F(Animators, TriggersNoTransitionTakesAreDropped) {
+  Make();
+  animator->SetTrigger("Hide");  // named by a transition, but not from Hidden
+  animator->SetTrigger("Jump");  // named by none
+  Frames(3);
+  EXPECT_EQ("Hidden", animator->CurrentStateName());
+  EXPECT_FALSE(animator->IsTriggerSet("Hide"));
+
+  animator->SetTrigger("Show");
+  Frames(5);
+  // The early "Hide" is not waiting to send the panel straight back.
+  EXPECT_EQ("Shown", animator->CurrentStateName());
+
+  // Set and reset before the animator steps: nothing happens.
+  animator->SetTrigger("Hide");
+  animator->ResetTrigger("Hide");
+  Frames(2);
+  EXPECT_EQ("Shown", animator->CurrentStateName());
+}
+
+TEST_F(Animators, UnscaledAnimatorsRunWhileTheGameIsPausedAndNormalOnesWait) {
+  Make(AnimatorUpdateMode::Normal);
+  Animator* normal = animator;
+  Make(AnimatorUpdateMode::UnscaledTime);
+  ui.world.GetTime().SetTimeScale(0);
+  normal->SetTrigger("Show");
+  animator->SetTrigger("Show");
+  Frames(6);
+  EXPECT_EQ("Shown", animator->CurrentStateName());
+  EXPECT_TRUE(normal->IsInTransition());
+  ui.world.GetTime().SetTimeScale(1);
+  Frames(5);
+  EXPECT_EQ("Shown", normal->CurrentStateName());
+}
+
+TEST_F(Animators, AStatesTrackLoopsWhileItIsCurrent) {
+  auto hand = Node::NewTemplate("Hand");
+  hand->AddComponent<RectTransform>();
+  auto& a = hand->AddComponent<Animator>();
+  AnimatorTrack pulse;
+  pulse.Property = AnimatedProperty::Scale;
+  pulse.Curve.Keys = {{0, 1, 0, 0}, {0.5f, 1.2f, 0, 0}, {1, 1, 0, 0}};  // already in time order
+  a.States = {{"Tap", {}, {pulse}, true}};
+  Node& live = ui.world.Adopt(std::move(hand), &ui.canvas->GetNode());
+  Frames(6, 0.25f);  // 1.5 s: half-way through the second loop, at the curve's top
+  test::ExpectVec({1.2f, 1.2f, 1}, live.LocalScale(), 1e-4f);
+  Frames(2, 0.25f);
+  test::ExpectVec({1, 1, 1}, live.LocalScale(), 1e-4f);
+}
+
+TEST(AnimatorFields, APoseSetsOnlyTheValuesItsTemplateWritesAndBadNamesAreCaught) {
+  AnimatorPose pose;
+  FieldReadContext context;
+  FieldTraits<AnimatorPose>::Read(pose, Json::parse(R"({"Path": "Panel", "Alpha": 0, "Active": false})"), context);
+  EXPECT_TRUE(pose.HasAlpha && pose.HasActive);
+  EXPECT_FALSE(pose.HasScale || pose.HasPosition || pose.HasColor);
+  EXPECT_EQ(Json::parse(R"({"Path": "Panel", "Alpha": 0.0, "Active": false})"), FieldTraits<AnimatorPose>::Write(pose));
+
+  Animator animator;
+  animator.States = {{"Idle", {}, {}, true}};
+  animator.Transitions = {{"Idle", "Gone", "Go", 0.2f, 0}};
+  try {
+    animator.CheckFields();
+    ADD_FAILURE() << "a transition to a missing state must be refused";
+  } catch (const FieldError& e) {
+    EXPECT_EQ("Transitions[0].To", e.Path());
+  }
+}

@@ -1,0 +1,134 @@
+// The UI toolkit in a real window: images drawn where their rects are, in hierarchy order, and a
+// finger tap on a button's place on screen reaching its operation through input, layout and hit
+// testing.
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include "gui/Button.h"
+#include "gui/Canvas.h"
+#include "gui/Image.h"
+#include "platform/RenderSupport.h"
+#include "render/Camera.h"
+
+using namespace qw;
+
+namespace {
+
+constexpr int kWidth = 270, kHeight = 480;  // portrait 9:16: a quarter of the reference
+
+class GuiWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppOptions options;
+    options.assetsDir = QW_ASSETS_DIR;
+    options.scene = "scenes/Empty";
+    options.fixedDt = 1.0f / 60.0f;
+    WindowOptions window;
+    window.width = kWidth;
+    window.height = kHeight;
+    app = std::make_unique<App>(options, std::vector<App::Registration>{&RegisterSceneComponents},
+                                test::OpenTestWindow(window));
+    ASSERT_TRUE(app->Start());
+    Camera& scene = World().CreateNode("Camera").AddComponent<Camera>();
+    scene.Clear = ClearMode::Color;
+    scene.BackgroundColor = RGBA{0, 0, 0, 1};
+    canvas = &World().CreateNode("Canvas").AddComponent<Canvas>();
+  }
+
+  qw::World& World() { return app->GetWorld(); }
+
+  // An image of a colour at a rect pinned to the canvas centre (reference units, 1080 x 1920).
+  Image& AddImage(const std::string& name, Vec2 position, Vec2 size, RGBA color, Node* parent = nullptr) {
+    Node& node = World().CreateNode(name, parent ? parent : &canvas->GetNode());
+    auto& rect = node.AddComponent<RectTransform>();
+    rect.AnchoredPosition = position;
+    rect.SizeDelta = size;
+    auto& image = node.AddComponent<Image>();
+    image.Color = color;
+    return image;
+  }
+
+  // The pixel at a point given in canvas units from the canvas centre.
+  RGBA32 At(const std::vector<RGBA32>& pixels, Vec2 canvasPoint) {
+    const Vec2 s = canvas->WorldToScreenPoint(canvas->GetNode().TransformPoint(Vec3(canvasPoint, 0)));
+    return pixels[static_cast<std::size_t>(static_cast<int>(s.y) * app->GetPlatform().Width() + static_cast<int>(s.x))];
+  }
+
+  static std::string Show(RGBA32 c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+  }
+
+  static void Push(Uint32 type, Vec2 pixel) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = pixel.x / static_cast<float>(kWidth);
+    e.tfinger.y = 1.0f - pixel.y / static_cast<float>(kHeight);  // SDL counts from the top
+    ASSERT_EQ(1, SDL_PushEvent(&e)) << SDL_GetError();
+  }
+
+  std::unique_ptr<App> app;
+  Canvas* canvas = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GuiWindow, ImagesShowTheirColourWhereTheirRectsAreInHierarchyOrder) {
+  ASSERT_EQ(kWidth, app->GetPlatform().Width()) << "the window is the size asked for";
+  Image& green = AddImage("Green", {0, 300}, {400, 400}, {0, 1, 0, 1});
+  Image& red = AddImage("Red", {-200, 300}, {400, 400}, {1, 0, 0, 1});
+  AddImage("Blue", {-100, 0}, {100, 100}, {0, 0, 1, 1}, &red.GetNode());  // drawn over its parent, at (-300, 300)
+  // Made first, but moved below a later sibling (a plain folder node): drawn over the red one's right half.
+  green.GetNode().SetParent(&World().CreateNode("Front", &canvas->GetNode()), false);
+  Image& bar = AddImage("Bar", {0, -400}, {800, 100}, {1, 1, 1, 1});
+  bar.Type = ImageType::Filled;
+  bar.FillAmount = 0.5f;
+  app->RunOneFrame();
+  std::vector<RGBA32> pixels;
+  ASSERT_TRUE(app->GetPlatform().ReadPixels(pixels));
+
+  struct Probe {
+    const char* what;
+    Vec2 at;
+    RGBA32 expected;
+  } probes[] = {
+      {"red alone", {-300, 450}, {255, 0, 0, 255}},
+      {"green over red", {-100, 300}, {0, 255, 0, 255}},
+      {"green alone", {150, 300}, {0, 255, 0, 255}},
+      {"blue child over its red parent", {-300, 300}, {0, 0, 255, 255}},
+      {"the filled half of the bar", {-200, -400}, {255, 255, 255, 255}},
+      {"the empty half of the bar", {200, -400}, {0, 0, 0, 255}},
+      {"the background", {0, 700}, {0, 0, 0, 255}},
+  };
+  for (const Probe& p : probes) {
+    const RGBA32 c = At(pixels, p.at);
+    EXPECT_TRUE(std::abs(c.r - p.expected.r) < 8 && std::abs(c.g - p.expected.g) < 8 &&
+                std::abs(c.b - p.expected.b) < 8)
+        << p.what << ": " << Show(c);
+  }
+}
+
+TEST_F(GuiWindow, AFingerTapOnAButtonCallsItsOperation) {
+  Image& image = AddImage("Play", {0, -300}, {500, 160}, {1, 1, 1, 1});
+  image.GetNode().AddComponent<Button>().OnClick = {"Test.Play"};
+  int plays = 0;
+  World().GetOperations().Register("Test.Play", *canvas, [&] { ++plays; });
+  app->RunOneFrame();  // the first layout
+
+  const Vec2 button = canvas->WorldToScreenPoint(image.GetNode().Position());
+  const Vec2 elsewhere(10, static_cast<float>(kHeight) - 10);
+  Push(SDL_FINGERDOWN, button + Vec2(40, 5));
+  app->RunOneFrame();
+  EXPECT_TRUE(image.GetNode().GetComponent<Button>()->IsPressed());
+  Push(SDL_FINGERUP, button + Vec2(40, 5));
+  app->RunOneFrame();
+  EXPECT_EQ(1, plays);
+
+  Push(SDL_FINGERDOWN, elsewhere);
+  app->RunOneFrame();
+  Push(SDL_FINGERUP, button);
+  app->RunOneFrame();
+  EXPECT_EQ(1, plays) << "a press that began off the button is no click";
+}
