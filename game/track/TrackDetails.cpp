@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "track/TrackBuilder.h"
+
 namespace qw {
 
 void TrackDetails::VisitFields(FieldVisitor& v) {
@@ -34,6 +36,10 @@ int TrackDetails::GetExtendedSide(int segmentIndex) const {
 
 void TrackDetails::CheckFields() const {
   if (SegmentsCount <= 0) throw FieldError("SegmentsCount", "a track needs at least one segment");
+  // Every segment borrows a body mesh from the pool until the merge.
+  if (SegmentsCount > TrackBuilder::MaxMeshes)
+    throw FieldError("SegmentsCount", "a track can have at most " + std::to_string(TrackBuilder::MaxMeshes) +
+                                          " segments (the meshes lent while it is built)");
   for (std::size_t i = 0; i < Curves.size(); ++i) {
     const Curve& curve = Curves[i];
     const std::string at = "Curves[" + std::to_string(i) + "]";
