@@ -39,6 +39,7 @@ void ParticleEmitter::VisitFields(FieldVisitor& v) {
   v("RateOverTime", RateOverTime);
   v("Bursts", Bursts);
   v("Material", Material);
+  v("SortingOrder", SortingOrder);
 }
 
 void ParticleEmitter::Awake() {
@@ -212,6 +213,7 @@ void ParticleEmitter::FillMesh() {
   const Node& node = GetNode();
   m_drawable.layer = node.Layer();
   m_drawable.material = Material.Get();
+  m_drawable.sortOrder = SortingOrder;
   m_drawable.visible = m_count > 0;
   if (m_count == 0) return;  // not drawn; the mesh keeps its last contents
 

@@ -89,6 +89,9 @@ class ParticleEmitter : public Component {
   float RateOverTime = 10.0f;
   std::vector<Burst> Bursts;
   AssetRef<qw::Material> Material;  // shader "Particles"; its Blend (Alpha or Additive) is how they mix
+  // Not 0: drawn with the screen's UI in this order instead of by depth (a UI graphic's order is its
+  // place in the canvas, counted from 0), so coins flying to a counter can pass over the HUD.
+  int SortingOrder = 0;
 
   void VisitFields(FieldVisitor& v) override;
 

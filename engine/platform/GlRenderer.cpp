@@ -274,9 +274,10 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
   m_opaque.clear();
   m_transparent.clear();
   m_ui.clear();
-  // Where an item goes: UI-shader draws keep their own list, the rest go by their material's queue.
-  auto listFor = [&](const Material& material) -> std::vector<DrawItem>& {
-    if (material.Kind() == ShaderKind::UI) return m_ui;
+  // Where an item goes: UI-shader draws and anything given a sort order keep their own list, in
+  // that order; the rest go by their material's queue.
+  auto listFor = [&](const Material& material, int sortOrder = 0) -> std::vector<DrawItem>& {
+    if (material.Kind() == ShaderKind::UI || sortOrder != 0) return m_ui;
     return material.IsTransparent() ? m_transparent : m_opaque;
   };
   const Vec3 forward = camera.GetNode().Forward();
@@ -322,7 +323,7 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                   glm::dot(drawable->worldBounds.center - m_cameraPos, forward),
                   static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
                   drawable->sortOrder};
-    listFor(*material).push_back(item);
+    listFor(*material, drawable->sortOrder).push_back(item);
   }
 }
 

@@ -9,8 +9,10 @@
 #include "gui/Button.h"
 #include "gui/Canvas.h"
 #include "gui/Image.h"
+#include "particles/ParticleEmitter.h"
 #include "platform/RenderSupport.h"
 #include "render/Camera.h"
+#include "scene/Layers.h"
 
 using namespace qw;
 
@@ -131,4 +133,41 @@ TEST_F(GuiWindow, AFingerTapOnAButtonCallsItsOperation) {
   Push(SDL_FINGERUP, button);
   app->RunOneFrame();
   EXPECT_EQ(1, plays) << "a press that began off the button is no click";
+}
+
+TEST_F(GuiWindow, ParticlesGivenASortingOrderDrawOverTheUi) {
+  AddImage("Blue", {0, 0}, {900, 900}, {0, 0, 1, 1});
+  Material spot("Particles", "Spot");
+  spot.Blend = BlendMode::Alpha;
+  // A big red spot in the middle of the blue panel, with and without a place in the UI's order.
+  auto make = [&](int sortingOrder) -> ParticleEmitter& {
+    auto templ = Node::NewTemplate("Spot");
+    templ->SetLayer(Layers::FromName("UI"));
+    auto& e = templ->AddComponent<ParticleEmitter>();
+    e.PlayOnAwake = false;
+    e.Looping = false;
+    e.MaxParticles = 1;
+    e.StartSpeed = 0;
+    e.StartLifetime = 10;
+    e.StartSize = MinMax::Constant(400);
+    e.StartColor = RGBA{1, 0, 0, 1};
+    e.RateOverTime = 0;
+    e.Material = AssetRef<Material>("materials/Spot", &spot);
+    e.SortingOrder = sortingOrder;
+    return *World().Instantiate(*templ, &canvas->GetNode()).GetComponent<ParticleEmitter>();
+  };
+  std::vector<RGBA32> pixels;
+  for (int order : {0, 100000}) {
+    ParticleEmitter& emitter = make(order);
+    emitter.Emit(1);
+    app->RunOneFrame();
+    ASSERT_TRUE(app->GetPlatform().ReadPixels(pixels));
+    const RGBA32 c = At(pixels, {0, 0});
+    if (order == 0) {
+      EXPECT_TRUE(c.b > 200 && c.r < 40) << "drawn by depth, the spot is under the panel: " << Show(c);
+    } else {
+      EXPECT_TRUE(c.r > 200 && c.b < 40) << "in the UI's order, after the panel: " << Show(c);
+    }
+    World().Destroy(emitter.GetNode());
+  }
 }
