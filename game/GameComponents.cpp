@@ -3,10 +3,15 @@
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
+#include "players/Player.h"
+#include "presentation/AttractedCoinsEffect.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Spinner.h"
 #include "track/Track.h"
 #include "track/TrackViewer.h"
+#include "ui/GameOptions.h"
+#include "ui/PanelPreview.h"
+#include "ui/Tutorial.h"
 #include "ui/UIManager.h"
 
 namespace qw {
@@ -17,6 +22,12 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<Main>();
   registry.Register<Game>();
   registry.Register<UIManager>();
+  registry.Register<PanelPreview>();
+  registry.Register<GameOptions>();
+  registry.Register<Tutorial>();
+  registry.Register<AttractedCoinsEffect>();
+  registry.Register<PickupAttractedCoinsEffect>();
+  registry.Register<Player>();
   registry.Register<Track>();
   registry.Register<TrackViewer>();
 }

@@ -1,5 +1,7 @@
 #include "flow/Game.h"
 
+#include <limits>
+
 #include "audio/AudioSource.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
@@ -13,6 +15,7 @@ namespace qw {
 
 void Game::Awake() {
   GetWorld().GetOperations().Register("Game.OnHomeButton", *this, [this] { OnHomeButton(); });
+  GetWorld().GetOperations().Register("Game.PlayNextLevel", *this, [this] { PlayNextLevel(); });
 }
 
 void Game::Initialise() {
@@ -38,6 +41,18 @@ void Game::Setup(qw::Main& main, int level, bool demoMode, int startScore) {
 
 void Game::OnHomeButton() {
   if (m_main) m_main->OnGameOver(true);
+}
+
+void Game::PlayNextLevel() {
+  if (!m_main) return;
+  qw::PlayerData& data = m_main->PlayerData();
+  // The stored record may hold anything: the top of the range stays there.
+  if (data.LevelProgress() < std::numeric_limits<int>::max()) data.SetLevelProgress(data.LevelProgress() + 1);
+  m_main->PlayGame();
+}
+
+void Game::OnAttractedCoinsCollected(int value) {
+  if (m_main) m_main->AddCoins(value);
 }
 
 void Game::PlaySound(SoundFXType sound) {

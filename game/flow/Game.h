@@ -28,6 +28,11 @@ class Game : public Component {
 
   // The in-game panel's home control: the run ends as if lost, back to the home panel.
   void OnHomeButton();
+  // The level-complete panel's continue control: the stored level progress goes up by one and a
+  // real run starts on it, as the home panel's play control starts one.
+  void PlayNextLevel();
+  // Coins of a pickup that have flown to the coin counter: they join the purse now.
+  void OnAttractedCoinsCollected(int value);
   void PlaySound(SoundFXType sound);
 
   void Awake() override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/AudioClip.h"
+#include "gui/Sprite.h"
 #include "physics/PhysicsMaterial.h"
 #include "render/Texture.h"
 #include "scene/AssetRef.h"
@@ -59,8 +60,8 @@ struct AIDetails {
   }
 };
 
-// Option icons are named by asset path; they resolve to images until the UI toolkit's sprites exist.
-using SpriteRef = AssetRef<Texture>;
+// Option icons: one sprite of a set ("sprites/Ui#SoundOn").
+using SpriteRef = AssetRef<Sprite>;
 
 class GameSettings : public Component {
   QW_COMPONENT(GameSettings)

@@ -1,5 +1,6 @@
 #pragma once
-// Parameter records for opening a panel, made by the caller just before UIManager::ShowPanel.
+// Parameter records for opening a panel, made by the caller just before UIManager::ShowPanel and
+// read by the panel's Open.
 
 #include <string>
 
@@ -29,5 +30,8 @@ struct LevelCompletePanelInitialiser : PanelInitialiser {
   int Bonus;
   int Position;
 };
+
+// The in-game panel takes no values: it is always opened without a record.
+struct GamePanelInitialiser : PanelInitialiser {};
 
 }  // namespace qw

@@ -1,0 +1,14 @@
+#include "ui/HomeScreenPanel.h"
+
+namespace qw {
+
+HomeScreenPanel::HomeScreenPanel(UIManager& uiManager, Node& t)
+    : UIPanel(uiManager, t), m_bestScore(Find<Text>("BestScore")) {}
+
+void HomeScreenPanel::Open(const PanelInitialiser* initialiser) {
+  UIPanel::Open(initialiser);
+  if (const auto* home = dynamic_cast<const HomePanelInitialiser*>(initialiser))
+    if (Text* best = m_bestScore.Get()) best->SetText(home->BestScore);
+}
+
+}  // namespace qw
