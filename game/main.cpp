@@ -6,9 +6,16 @@
 
 int main(int argc, char** argv) {
   const std::vector<qw::GameFlag> tools = {
-      {"--view-track", "PATH", "build track PATH (assets/tracks/X.json) and fly along it; --headless only checks it",
-       "scenes/TrackViewer"},
-      {"--panel", "NAME", "open panel NAME (Home, Game, GameOver or LevelComplete) with sample values", ""},
+      {"--view-track",
+       "PATH",
+       "build track PATH (assets/tracks/X.json) and fly along it; --headless only checks it",
+       "scenes/TrackViewer",
+       {}},
+      {"--panel",
+       "NAME",
+       "open panel NAME (Home, Game, GameOver or LevelComplete) with sample values",
+       "",
+       {"Home", "Game", "GameOver", "LevelComplete"}},
   };
   return qw::RunApplication(argc, argv, {&qw::RegisterGameComponents}, tools);
 }

@@ -64,6 +64,8 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
   AppOptions options;
   options.dataDir = DefaultDataDir();
   auto fail = [](std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; };
+  std::string toolScene;  // the scene of a designer tool that was asked for
+  bool sceneGiven = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
@@ -98,6 +100,7 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
         return fail("--dump-template needs an asset path");
     } else if (flag == "--scene") {
       if (!value(options.scene) || options.scene.empty()) return fail("--scene needs an asset path");
+      sceneGiven = true;
     } else if (flag == "--window") {
       int w = 0, h = 0;
       auto x = text.npos;
@@ -124,12 +127,25 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
                    std::find_if(gameFlags.begin(), gameFlags.end(), [&](const GameFlag& g) { return g.name == flag; });
                game != gameFlags.end()) {
       if (!value(text) || text.empty()) return fail(flag + " needs " + game->valueName);
+      if (!game->choices.empty() &&
+          std::find(game->choices.begin(), game->choices.end(), text) == game->choices.end()) {
+        std::string allowed;
+        for (std::size_t c = 0; c < game->choices.size(); ++c)
+          allowed += (c == 0 ? "" : c + 1 == game->choices.size() ? " or " : ", ") + game->choices[c];
+        return fail(flag + " needs " + allowed + " (not \"" + text + "\")");
+      }
+      // Given twice, the later value counts, as with the engine's own flags.
+      auto given = std::find_if(options.gameValues.begin(), options.gameValues.end(),
+                                [&](const auto& v) { return v.first == flag; });
+      if (given != options.gameValues.end()) options.gameValues.erase(given);
       options.gameValues.emplace_back(flag, text);
-      if (!game->scene.empty()) options.scene = game->scene;
+      if (!game->scene.empty()) toolScene = game->scene;
     } else {
       return fail("unknown option \"" + flag + "\" (see --help)");
     }
   }
+  // A tool starts its own scene unless --scene names one, wherever on the line either stands.
+  if (!toolScene.empty() && !sceneGiven) options.scene = toolScene;
   if (!options.screenshot.empty() && options.frames >= 0 && options.frames < options.screenshotFrame)
     return fail("--frames " + std::to_string(options.frames) + " ends the run before --screenshot-frame " +
                 std::to_string(options.screenshotFrame));

@@ -17,6 +17,7 @@ struct GameFlag {
   std::string valueName;  // "PATH" (the flag always takes one value)
   std::string help;
   std::string scene;
+  std::vector<std::string> choices;  // the values allowed, when only some are (checked at parse)
 };
 
 struct AppOptions {

@@ -28,8 +28,6 @@ bool Track::Setup(Level* level) {
     m_segmentLength = 0;
     return false;
   }
-  TrackLength = m_splineInterface->Length();
-  m_segmentLength = TrackLength / static_cast<float>(TrackData.SegmentsCount);
   Render();
   m_water = Extensions::FindIncludingInactive(&GetNode(), "Water");
   m_water2 = Extensions::FindIncludingInactive(&GetNode(), "Water2");
@@ -38,6 +36,9 @@ bool Track::Setup(Level* level) {
 
 void Track::Render() {
   Destroy();
+  // Measured on every build, so a rebuild after the layout changed cuts the new segment count.
+  TrackLength = m_splineInterface ? m_splineInterface->Length() : 0.0f;
+  m_segmentLength = TrackData.SegmentsCount > 0 ? TrackLength / static_cast<float>(TrackData.SegmentsCount) : 0.0f;
   m_trackSegments = TrackBuilder::BuildTrack(m_level, *this);
 }
 

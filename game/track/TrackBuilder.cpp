@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Log.h"
 #include "flow/GameSettings.h"
 #include "physics/MeshCollider.h"
 #include "presentation/Extensions.h"
@@ -53,13 +54,24 @@ std::vector<TrackSegment> TrackBuilder::BuildTrack(Level* level, Track& track) {
   const TrackDetails& details = track.TrackData;
   const int n = details.SegmentsCount;
   std::vector<TrackSegment> segments;
-  if (n <= 0) return segments;
+  // Loaded templates are checked; a count set in code that the pool could never serve builds nothing.
+  if (n <= 0 || n > MaxMeshes) {
+    Log::Error("Track ", track.GetNode().Path(), ": ", n, " segments cannot be built (1 to ", MaxMeshes, ")");
+    return segments;
+  }
   GetMeshPool();  // every mesh exists before the first segment borrows one
   WaterMeshData water(n);
   segments.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) segments.emplace_back(i, track);
   TaperCurves(segments, details);
   for (int i = 0; i < n; ++i) segments[i].Build(i, segments.data(), n, water);
+  int missing = 0;
+  for (const TrackSegment& s : segments)
+    missing += (!s.StructureMesh ? 1 : 0) + (s.IsExtended() && (!s.CurveMesh || !s.CurveCollisionMesh) ? 1 : 0);
+  if (missing > 0) {
+    Log::Error("Track ", track.GetNode().Path(), ": the mesh pool ran out; ", missing,
+               " pieces of the flume are missing (too many tracks or widened segments at once)");
+  }
 
   BuildStructure(track, segments);
   CreateWaterLayer(0, track, details, water);
@@ -154,17 +166,16 @@ void TrackBuilder::CreateWaterLayer(int layer, Track& track, const TrackDetails&
 
 void TrackBuilder::ClearCurves(Track& track) {
   Node& curves = FindOrCreateChild(track, "Curves");
-  MeshPool& pool = GetMeshPool();
   World& world = track.GetWorld();
   while (curves.ChildCount() > 0) {
     Node* child = curves.Child(0);
     child->SetParent(nullptr, true);
     while (child->ChildCount() > 0) {
       Node* grandchild = child->Child(0);
-      if (auto* filter = grandchild->GetComponent<MeshFilter>()) {
-        pool.FreeMesh(filter->GetMesh());
-        filter->SetMesh(static_cast<Mesh*>(nullptr));
-      }
+      // The strips these pieces show were the segments' and went back to the pool with them
+      // (Track::Destroy, before this build); by now the pool may have lent them again, to this
+      // build or another track, so they are only let go of here, never returned a second time.
+      if (auto* filter = grandchild->GetComponent<MeshFilter>()) filter->SetMesh(static_cast<Mesh*>(nullptr));
       grandchild->SetParent(nullptr, true);
       world.Destroy(*grandchild);
     }
@@ -179,12 +190,13 @@ const TrackSegment* TrackBuilder::GetTrackSegment(float dist, const Track& track
     return segments.empty() ? nullptr : &segments.front();
   }
   const float segmentLength = track.SegmentLength();
+  if (!std::isfinite(dist)) return &segments.front();
   float d = std::fmod(dist, track.TrackLength);
   if (d < 0) d += track.TrackLength;
   const int last = static_cast<int>(segments.size()) - 1;
   int i = static_cast<int>(std::floor(d / segmentLength));
   if (i > last) i = last;  // a quotient that rounds up to the segment count
-  if (i < 0) i = 0;        // NaN distances land here too
+  if (i < 0) i = 0;
   posNormal = (d - segmentLength * static_cast<float>(i)) / segmentLength;
   if (!(posNormal >= 0)) posNormal = 0;
   return &segments[static_cast<std::size_t>(i)];

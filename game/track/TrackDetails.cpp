@@ -36,10 +36,11 @@ int TrackDetails::GetExtendedSide(int segmentIndex) const {
 
 void TrackDetails::CheckFields() const {
   if (SegmentsCount <= 0) throw FieldError("SegmentsCount", "a track needs at least one segment");
-  // Every segment borrows a body mesh from the pool until the merge.
-  if (SegmentsCount > TrackBuilder::MaxMeshes)
-    throw FieldError("SegmentsCount", "a track can have at most " + std::to_string(TrackBuilder::MaxMeshes) +
-                                          " segments (the meshes lent while it is built)");
+  // The current level's track and the next one's are built and kept together, so each may have
+  // half the mesh pool: a body mesh per segment until the merge, and two per widened segment.
+  constexpr int kBudget = TrackBuilder::MaxMeshes / 2;
+  if (SegmentsCount > kBudget)
+    throw FieldError("SegmentsCount", "a track can have at most " + std::to_string(kBudget) + " segments");
   for (std::size_t i = 0; i < Curves.size(); ++i) {
     const Curve& curve = Curves[i];
     const std::string at = "Curves[" + std::to_string(i) + "]";
@@ -51,6 +52,13 @@ void TrackDetails::CheckFields() const {
                                            " + " + std::to_string(curve.Length) + " of " +
                                            std::to_string(SegmentsCount) + ")");
     }
+  }
+  int widened = 0;
+  for (int i = 0; i < SegmentsCount; ++i) widened += GetExtendedSide(i) != 0 ? 1 : 0;
+  if (SegmentsCount + 2 * widened > kBudget) {
+    throw FieldError("Curves", std::to_string(SegmentsCount) + " segments with " + std::to_string(widened) +
+                                   " widened need " + std::to_string(SegmentsCount + 2 * widened) +
+                                   " meshes; a track may use " + std::to_string(kBudget));
   }
 }
 

@@ -24,7 +24,8 @@ std::string TrackViewer::ToAssetPath(const Resources& resources, std::string_vie
   // A path to a file inside the asset folder, from wherever the program was started.
   if (!ec && !root.empty()) {
     const fs::path relative = asFile.lexically_relative(root);
-    if (!relative.empty() && *relative.begin() != ".." && fs::exists(fs::path(asFile).concat(".json"))) {
+    // (a missing one too: the store then names the file it looked for).
+    if (!relative.empty() && *relative.begin() != "..") {
       return relative.generic_string();
     }
   }

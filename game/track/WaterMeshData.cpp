@@ -1,12 +1,14 @@
 #include "track/WaterMeshData.h"
 
+#include <algorithm>
+
 namespace qw {
 
 WaterMeshData::WaterMeshData(int segmentCount)
-    : Verts(static_cast<std::size_t>(2 * segmentCount + 2)),
+    : Verts(2 * static_cast<std::size_t>(std::max(segmentCount, 0)) + 2),
       Normals(Verts.size()),
       UVs(Verts.size()),
-      Triangles(static_cast<std::size_t>(6 * segmentCount)) {}
+      Triangles(6 * static_cast<std::size_t>(std::max(segmentCount, 0))) {}
 
 void WaterMeshData::AddSegmentData(int segmentIndex, const Vec3 (&verts)[4], const Vec3 (&normals)[4],
                                    const Vec2 (&uvs)[4]) {

@@ -96,6 +96,37 @@ TEST(AppOptions, ReadsWindowInputAndScreenshotFlags) {
   }
 }
 
+TEST(AppOptions, GameFlagsTakeTheirValueAndStartTheirToolsScene) {
+  const std::vector<GameFlag> tools = {{"--view-track", "PATH", "view a track", "scenes/TrackViewer", {}},
+                                       {"--panel", "NAME", "open a panel", "", {"Home", "GameOver"}}};
+  struct Case {
+    std::vector<std::string> args;
+    std::string scene;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  for (const Case& c : {
+           Case{{"--view-track", "tracks/A"}, "scenes/TrackViewer", {{"--view-track", "tracks/A"}}},
+           // Given twice the later value counts; an explicit --scene wins wherever it stands.
+           Case{{"--view-track", "tracks/A", "--view-track", "tracks/B"},
+                "scenes/TrackViewer",
+                {{"--view-track", "tracks/B"}}},
+           Case{{"--view-track", "tracks/A", "--scene", "scenes/S"}, "scenes/S", {{"--view-track", "tracks/A"}}},
+           Case{{"--scene", "scenes/S", "--view-track", "tracks/A"}, "scenes/S", {{"--view-track", "tracks/A"}}},
+           Case{{"--panel", "GameOver"}, "scenes/Main", {{"--panel", "GameOver"}}},
+       }) {
+    ParsedOptions p = ParseAppOptions(c.args, tools);
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(c.scene, p.options->scene) << c.args[0];
+    EXPECT_EQ(c.values, p.options->gameValues) << c.args[0];
+  }
+  ParsedOptions wrong = ParseAppOptions({"--panel", "Shop"}, tools);
+  EXPECT_FALSE(wrong.options);
+  EXPECT_EQ("--panel needs Home or GameOver (not \"Shop\")", wrong.error);
+  EXPECT_FALSE(ParseAppOptions({"--view-track"}, tools).options);
+  EXPECT_FALSE(ParseAppOptions({"--view-track", "tracks/A"}).options) << "unknown without the game's flags";
+  EXPECT_NE(std::string::npos, AppUsage(tools).find("designer tools:\n  --view-track PATH  view a track\n"));
+}
+
 TEST(FrameClock, MeasuresRealTimeClampedToATenthOfASecond) {
   using namespace std::chrono_literals;
   FrameClock clock;

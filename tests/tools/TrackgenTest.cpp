@@ -154,6 +154,8 @@ TEST(PiecePlan, FaultsAreNamedWhereTheySit) {
       {R"({"pieces": [["bend", 0, 20]]})", "pieces[0]: a bend's angle cannot be 0 (use a straight)"},
       {R"({"pieces": [["drop", 10, 6]]})", "pieces[0]: a drop's height must be from 0.1 to 4 (got 6)"},
       {R"({"pieces": [["bend", 30, 20, {"ducks": 2}]]})", "pieces[0].ducks: ducks go on straights"},
+      {R"({"pieces": [["straight", 2, {"ducks": 3}], ["bend", 30, 20]]})",
+       "pieces[0].ducksAt: the ducks must start on their straight (at most 2, here 3)"},
       {R"({"pieces": [["straight", 20, {"ramp": "Jump"}]]})",
        "pieces[0].ramp: expected a prop type (JumpRamp, HighJumpRamp, LevelJumpRamp, Post, StaticJumpRamp, or none)"},
       {R"({"pieces": [["straight", 20, {"rampAt": 25}]]})",
@@ -311,6 +313,14 @@ TEST(Trackgen, AFaultyPieceFileIsNamedAndNothingIsWrittenForIt) {
   EXPECT_EQ("tracks/Bad.json: pieces[3]: a bend needs an angle and a radius\n",
             qw::Files::ReadText(folder / "err.txt"));
   EXPECT_FALSE(std::filesystem::exists(folder / "out" / "Bad.json"));
+
+  // A good list whose template cannot be written (its folder would sit below a file) fails too.
+  std::ofstream(folder / "tracks" / "Good.json") << R"({"pieces": [["straight", 120]]})";
+  std::ofstream(folder / "blocker") << "a file, not a folder";
+  const std::string blocked =
+      "cd \"" + folder.string() + "\" && \"" QW_TRACKGEN "\" blocker/out tracks/Good.json 2> err2.txt";
+  EXPECT_EQ(1, WEXITSTATUS(std::system(blocked.c_str())));
+  EXPECT_NE(std::string::npos, qw::Files::ReadText(folder / "err2.txt").value_or("").find("cannot be written"));
   std::filesystem::remove_all(folder);
 }
 

@@ -209,3 +209,47 @@ TEST_F(Builder, WaterScrollsAlongTheFlumeAndForgetsAnySidewaysOffset) {
   test::ExpectVec(Vec2(0, 1.0f), water->MainTextureOffset, 1e-6f);
   test::ExpectVec(Vec2(0, 0.1f), water2->MainTextureOffset, 1e-6f);
 }
+
+TEST_F(Builder, ARebuildLetsGoOfItsCurvePiecesWithoutReturningMeshesOthersNowHold) {
+  Track& a = MakeStraight(64, [](TrackDetails& d) {
+    d.SegmentsCount = 64;
+    d.Curves = {{1, 10, 4}};
+  });
+  // The curve objects show the segments' strips, one piece each.
+  Node& curve = world.CreateNode("Curve 1", &Child(a, "Curves"));
+  for (int i = 10; i < 14; ++i) {
+    Node& piece = world.CreateNode(std::to_string(i - 9), &curve);
+    piece.AddComponent<MeshFilter>().SetMesh(a.TrackSegments()[static_cast<std::size_t>(i)].CurveMesh);
+  }
+  a.Destroy();
+  // Another track borrows the strips A just gave back; A's rebuild must leave them lent.
+  Track& b = MakeStraight(16, [](TrackDetails& d) {
+    d.SegmentsCount = 4;
+    d.Curves = {{1, 0, 4}};
+  });
+  a.Render();
+  MeshPool& pool = TrackBuilder::GetMeshPool();
+  for (const TrackSegment& s : b.TrackSegments()) {
+    EXPECT_TRUE(pool.IsLent(s.CurveMesh));
+    EXPECT_TRUE(pool.IsLent(s.CurveCollisionMesh));
+    for (const TrackSegment& t : a.TrackSegments()) EXPECT_NE(s.CurveMesh, t.CurveMesh);
+  }
+  EXPECT_EQ(0u, Child(a, "Curves").ChildCount());
+}
+
+TEST_F(Builder, ARebuildCutsTheSegmentCountOfTheLayoutAsItIsNow) {
+  Track& track = MakeStraight(64, [](TrackDetails& d) { d.SegmentsCount = 64; });
+  track.TrackData.SegmentsCount = 128;
+  track.Render();
+  EXPECT_EQ(128u, track.TrackSegments().size());
+  EXPECT_NEAR(0.5f, track.SegmentLength(), 1e-5f);
+  float fraction = 0;
+  EXPECT_EQ(127, TrackBuilder::GetTrackSegment(63.9f, track, fraction)->Index);
+
+  // A count the pool could never serve, set in code, builds nothing and says so.
+  LogCapture log;
+  track.TrackData.SegmentsCount = 1100000000;
+  track.Render();
+  EXPECT_TRUE(track.TrackSegments().empty());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "1100000000 segments cannot be built"));
+}

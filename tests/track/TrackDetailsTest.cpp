@@ -68,6 +68,9 @@ TEST_F(TrackTemplates, LayoutsTheBuilderCannotIndexAreRefusedNamingTheField) {
   for (const Case& c :
        {Case{R"({ "SegmentsCount": 0 })", "TrackData.SegmentsCount"},
         Case{R"({ "SegmentsCount": -4 })", "TrackData.SegmentsCount"},
+        Case{R"({ "SegmentsCount": 2049 })", "TrackData.SegmentsCount"},
+        // Two meshes a widened segment on top of a body mesh a segment: 2000 + 2 x 30 is over the budget.
+        Case{R"({ "SegmentsCount": 2000, "Curves": [ { "Start": 0, "Length": 30 } ] })", "TrackData.Curves"},
         Case{R"({ "SegmentsCount": 10, "Curves": [ {}, { "Start": 7, "Length": 4 } ] })", "TrackData.Curves[1].Length"},
         Case{R"({ "Curves": [ { "Start": -1, "Length": 2 } ] })", "TrackData.Curves[0].Start"},
         Case{R"({ "Curves": [ { "Start": 5, "Length": 2147483647 } ] })", "TrackData.Curves[0].Length"}}) {

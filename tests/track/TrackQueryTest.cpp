@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "spline/BezierSpline.h"
 #include "support/ExpectMath.h"
 #include "track/TrackBuilder.h"
@@ -23,8 +25,10 @@ TEST_F(TrackQueries, DistancesFindTheirSegmentAndFraction) {
   };
   // The track's own length and beyond wrap round to the start; negative distances wrap too.
   const float length = track.TrackLength;
-  for (const Case& c : {Case{5, 2, 0.5f}, Case{0, 0, 0}, Case{511.5f, 255, 0.75f}, Case{length, 0, 0},
-                        Case{length + 5, 2, 0.5f}, Case{-1, 255, 0.5f}}) {
+  for (const Case& c :
+       {Case{5, 2, 0.5f}, Case{0, 0, 0}, Case{511.5f, 255, 0.75f}, Case{length, 0, 0}, Case{length + 5, 2, 0.5f},
+        Case{-1, 255, 0.5f}, Case{std::numeric_limits<float>::quiet_NaN(), 0, 0},
+        Case{std::numeric_limits<float>::infinity(), 0, 0}}) {
     float fraction = -1;
     const TrackSegment* segment = TrackBuilder::GetTrackSegment(c.dist, track, fraction);
     ASSERT_NE(nullptr, segment) << c.dist;

@@ -90,4 +90,10 @@ TEST_F(Viewer, AnUnreadableTrackEndsTheRunWithTheLoadError) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, c.says)) << c.path;
     EXPECT_EQ(1, launch.ExitStatus()) << c.path;
   }
+  // A file below the asset folder that is not there is named as missing, not as outside.
+  LogCapture log;
+  View((root / "tracks" / "Gone.json").string());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Gone.json")) << "the missing file is named";
+  EXPECT_FALSE(log.Contains(LogLevel::Error, "not inside")) << "and not said to be elsewhere";
+  EXPECT_EQ(1, launch.ExitStatus());
 }

@@ -28,7 +28,13 @@ bool MakeTrack(const std::filesystem::path& input, const std::filesystem::path& 
     const trackgen::TrackPlan plan = trackgen::ParsePlan(text.str(), input.stem().string());
     const trackgen::Layout layout = trackgen::LayOut(plan);
     const std::filesystem::path output = folder / (plan.name + ".json");
-    std::ofstream(output, std::ios::binary | std::ios::trunc) << trackgen::WriteTemplate(plan, layout);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out << trackgen::WriteTemplate(plan, layout);
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "%s: cannot be written\n", output.string().c_str());
+      return false;
+    }
     int ducks = 0;
     for (const trackgen::DuckGroup& group : layout.ducks) ducks += group.count;
     std::printf("%s: %s units, %zu curves, %zu props, %d ducks in %zu groups\n", plan.name.c_str(),

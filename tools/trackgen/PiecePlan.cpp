@@ -58,6 +58,10 @@ void ReadOptions(const Json& options, Piece& piece, const std::string& where) {
       Fail(where, "unknown option \"" + key + "\" (ramp, rampAt, ducks, ducksAt)");
     }
   }
+  // The default place of a group must fit the piece too, or its ducks would swim on the next one.
+  if (piece.ducks > 0 && piece.ducksAt > piece.GroundLength())
+    Fail(where + ".ducksAt", "the ducks must start on their straight (at most " + Text(piece.GroundLength()) +
+                                 ", here " + Text(piece.ducksAt) + ")");
 }
 
 Piece ReadPiece(const Json& item, const std::string& where) {
