@@ -125,6 +125,12 @@ void Main::OnGameOver(bool quit) {
 
 void Main::OnApplicationPause(bool) { m_playerData->Serialize(); }
 
+void Main::OnDestroy() {
+  // Coins still flying to the counter at quit are credited as the scene closes, after the quit-time
+  // write; the store outlives the scene, so they are written here.
+  if (m_playerData) m_playerData->Tick();
+}
+
 void Main::OnApplicationQuit() {
   Services& services = Services::Of(GetWorld());
   services.Progression().OnAppEnded();

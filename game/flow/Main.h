@@ -43,6 +43,7 @@ class Main : public Component {
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  void OnDestroy() override;
 
  private:
   qw::Game* m_game = nullptr;

@@ -72,7 +72,11 @@ void AttractedCoinsEffect::OnCoinComplete(int value) {
 
 void PickupAttractedCoinsEffect::SpawnCoin() {
   // Counted as seen at once, so a coin that lands in the frame a new one is launched still counts.
-  if (ParticleEmitter* emitter = m_particleSystem.Get()) m_lastParticleCount += emitter->Emit(1);
+  ParticleEmitter* emitter = m_particleSystem.Get();
+  const int launched = emitter ? emitter->Emit(1) : 0;
+  m_lastParticleCount += launched;
+  // With every particle in flight (or no emitter) the coin cannot fly; it is credited at once.
+  if (launched == 0) OnCoinComplete(CoinValue());
 }
 
 }  // namespace qw

@@ -107,7 +107,7 @@ void UIManager::ShowPickupCoin(const Vec3& pos, const Vec3& up, float scale, boo
 }
 
 std::string UIManager::ShownText(std::string_view path) const {
-  if (!m_activePanel) return {};
+  if (!m_activePanel || !m_activePanel->IsOpen()) return {};
   const Node* node = Extensions::FindIncludingInactive(&m_activePanel->Transform(), path);
   const Text* text = node ? node->GetComponent<Text>() : nullptr;
   return text ? text->GetText() : std::string();

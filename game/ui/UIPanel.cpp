@@ -9,11 +9,15 @@
 
 namespace qw {
 
-UIPanel::UIPanel(UIManager& uiManager, Node& t) : m_transform(&t), m_uiManager(uiManager) {}
+UIPanel::UIPanel(UIManager& uiManager, Node& t) : m_transform(t), m_uiManager(uiManager) {}
 
-void UIPanel::Open(const PanelInitialiser*) { m_transform->SetActive(true); }
+void UIPanel::Open(const PanelInitialiser*) {
+  if (Node* node = m_transform.Get()) node->SetActive(true);
+}
 
-void UIPanel::Close() { m_transform->SetActive(false); }
+void UIPanel::Close() {
+  if (Node* node = m_transform.Get()) node->SetActive(false);
+}
 
 void UIPanel::SetNumber(Text* label, int value) {
   if (!label) return;
@@ -31,13 +35,14 @@ void UIPanel::SetCoins(Text* label, int coins) {
 }
 
 Node* UIPanel::FindNode(std::string_view path, Node* from) const {
-  Node* node = Extensions::FindIncludingInactive(from ? from : m_transform, path);
+  Node* node = Extensions::FindIncludingInactive(from ? from : m_transform.Get(), path);
   if (!node) LogMissing(path, "node");
   return node;
 }
 
 void UIPanel::LogMissing(std::string_view path, std::string_view what) const {
-  Log::Error("UI panel \"", m_transform->Path(), "\": no ", what, " at \"", path, "\"");
+  Log::Error("UI panel \"", m_transform.Get() ? m_transform->Path() : std::string("?"), "\": no ", what, " at \"", path,
+             "\"");
 }
 
 }  // namespace qw

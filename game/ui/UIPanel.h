@@ -35,8 +35,9 @@ class UIPanel {
   virtual void Open(const PanelInitialiser* initialiser);
   virtual void Close();
 
-  Node& Transform() const { return *m_transform; }
-  bool IsOpen() const { return m_transform->ActiveSelf(); }
+  // The panel's node; the panels live as long as the UI, so it is there unless the scene took it away.
+  Node& Transform() const { return *m_transform.Get(); }
+  bool IsOpen() const { return m_transform.Get() && m_transform->ActiveSelf(); }
 
   // Texts without allocating: a number in decimal, and a coin count with the coin prefix.
   static void SetNumber(Text* label, int value);
@@ -56,7 +57,7 @@ class UIPanel {
     return component;
   }
 
-  Node* m_transform;
+  Ref<Node> m_transform;
   UIManager& m_uiManager;
 
  private:

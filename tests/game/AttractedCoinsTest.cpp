@@ -1,7 +1,10 @@
 // The coins that fly from a pickup to the in-game coin counter: credited when they land or when
 // the effect is switched off, never lost, and pulled along the way by the square of their progress.
 
+#include <fstream>
+#include <iterator>
 #include <span>
+#include <string>
 
 #include "core/Log.h"
 #include "game/UiSceneSupport.h"
@@ -129,4 +132,28 @@ TEST_F(AttractedCoins, SetupScalesTheAuthoredCoinSize) {
   EXPECT_FLOAT_EQ(authored * 0.5f, emitter->GetStartSize().Max);
   effect->Setup(main->Game(), 2.0f);
   EXPECT_FLOAT_EQ(authored * 2.0f, emitter->GetStartSize().Max) << "always from the authored size";
+}
+
+TEST_F(AttractedCoins, ACoinThatCannotFlyIsCreditedAtOnce) {
+  effect->Setup(main->Game(), 1.0f);
+  const int capacity = emitter->Capacity();
+  for (int i = 0; i < capacity + 6; ++i) effect->SpawnCoin();
+  EXPECT_EQ(capacity, effect->CoinsInFlight());
+  EXPECT_EQ(6, Coins()) << "the coins the full pool could not launch";
+  Frames(120);
+  EXPECT_EQ(capacity + 6, Coins());
+}
+
+TEST_F(AttractedCoins, CoinsStillFlyingAtQuitAreCreditedAndStored) {
+  effect->Setup(main->Game(), 1.0f);
+  effect->SpawnCoin();
+  effect->SpawnCoin();
+  Frames(2);
+  ASSERT_EQ(2, effect->CoinsInFlight());
+  app->RequestQuit();
+  app->RunOneFrame();
+  app.reset();  // the scene closes: the coins in flight are credited, and must reach the stored record
+  std::ifstream file(data / "prefs.json");
+  const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, stored.find("\"2,2,")) << "coins 2 (and the best score with them): " << stored;
 }
