@@ -115,16 +115,28 @@ Animator::Target Animator::Resolve(const std::string& path) const {
   return target;
 }
 
-void Animator::Awake() {
+void Animator::Awake() { Bind(); }
+
+bool Animator::IsBound() const {
+  if (m_poseTargets.size() != States.size() || m_links.size() != Transitions.size()) return false;
+  for (std::size_t s = 0; s < States.size(); ++s)
+    if (m_poseTargets[s].size() != States[s].Poses.size() || m_trackTargets[s].size() != States[s].Tracks.size())
+      return false;
+  return true;
+}
+
+void Animator::Bind() {
+  m_poseTargets.assign(States.size(), {});
+  m_trackTargets.assign(States.size(), {});
   std::size_t mostPoses = 0;
-  m_poseTargets.resize(States.size());
-  m_trackTargets.resize(States.size());
   for (std::size_t s = 0; s < States.size(); ++s) {
     for (const AnimatorPose& pose : States[s].Poses) m_poseTargets[s].push_back(Resolve(pose.Path));
     for (const AnimatorTrack& track : States[s].Tracks) m_trackTargets[s].push_back(Resolve(track.Path));
     mostPoses = std::max(mostPoses, States[s].Poses.size());
   }
-  m_starts.resize(mostPoses);
+  m_starts.assign(mostPoses, Start{});
+  m_links.clear();
+  m_triggerNames.clear();
   for (const AnimatorTransition& t : Transitions) {
     int trigger = -1;
     if (!t.Trigger.empty()) {
@@ -139,15 +151,25 @@ void Animator::Awake() {
     m_links.push_back({t.From != "Any" && from < 0 ? -2 : from, StateIndex(t.To), trigger});
   }
   m_triggers.assign(m_triggerNames.size(), false);
+  // Indices into the old tables mean nothing now; a running transition is dropped.
+  m_transition = -1;
+  if (m_current >= static_cast<int>(States.size())) m_current = -1;
+}
+
+void Animator::Refresh() {
+  if (!IsBound()) Bind();
 }
 
 void Animator::OnEnable() {
+  Refresh();
   std::fill(m_triggers.begin(), m_triggers.end(), false);
-  const int state = DefaultState.empty() ? 0 : StateIndex(DefaultState);
-  if (state >= 0 && state < static_cast<int>(States.size())) Enter(state);
+  EnterDefault();
 }
 
+void Animator::EnterDefault() { Enter(DefaultState.empty() ? 0 : StateIndex(DefaultState)); }
+
 void Animator::SetTrigger(std::string_view trigger) {
+  Refresh();
   if (int i = TriggerIndex(trigger); i >= 0) m_triggers[static_cast<std::size_t>(i)] = true;
 }
 
@@ -161,13 +183,16 @@ bool Animator::IsTriggerSet(std::string_view trigger) const {
 }
 
 const std::string& Animator::CurrentStateName() const {
-  if (m_transition >= 0 || m_current < 0) return kNoState;
+  if (m_transition >= 0 || m_current < 0 || m_current >= static_cast<int>(States.size())) return kNoState;
   return States[static_cast<std::size_t>(m_current)].Name;
 }
 
 const std::string& Animator::TargetStateName() const {
-  const int state = m_transition >= 0 ? m_links[static_cast<std::size_t>(m_transition)].to : m_current;
-  return state >= 0 ? States[static_cast<std::size_t>(state)].Name : kNoState;
+  const int state = m_transition >= 0 && m_transition < static_cast<int>(m_links.size())
+                        ? m_links[static_cast<std::size_t>(m_transition)].to
+                        : m_current;
+  return state >= 0 && state < static_cast<int>(States.size()) ? States[static_cast<std::size_t>(state)].Name
+                                                               : kNoState;
 }
 
 void Animator::Play(std::string_view state) {
@@ -176,10 +201,22 @@ void Animator::Play(std::string_view state) {
     Log::Error("Animator on \"", GetNode().Path(), "\": no state named \"", state, "\"");
     return;
   }
+  Refresh();
   Enter(index);
 }
 
+bool Animator::IsState(int state) const {
+  return state >= 0 && state < static_cast<int>(States.size()) && state < static_cast<int>(m_poseTargets.size()) &&
+         state < static_cast<int>(m_trackTargets.size());
+}
+
+bool Animator::IsTransition(int transition) const {
+  return transition >= 0 && transition < static_cast<int>(m_links.size()) &&
+         transition < static_cast<int>(Transitions.size());
+}
+
 void Animator::Enter(int state) {
+  if (!IsState(state)) return;
   m_transition = -1;
   m_current = state;
   m_stateTime = 0.0f;
@@ -188,13 +225,15 @@ void Animator::Enter(int state) {
 }
 
 void Animator::Begin(int transition) {
+  if (!IsTransition(transition)) return;
   const Link& link = m_links[static_cast<std::size_t>(transition)];
+  if (!IsState(link.to)) return;
   m_transition = transition;
   m_transitionTime = 0.0f;
   if (link.trigger >= 0) m_triggers[static_cast<std::size_t>(link.trigger)] = false;
   const AnimatorState& state = States[static_cast<std::size_t>(link.to)];
   const auto& targets = m_poseTargets[static_cast<std::size_t>(link.to)];
-  for (std::size_t i = 0; i < state.Poses.size(); ++i) {
+  for (std::size_t i = 0; i < state.Poses.size() && i < targets.size() && i < m_starts.size(); ++i) {
     const Target& target = targets[i];
     Start& start = m_starts[i];
     const AnimatorPose& pose = state.Poses[i];
@@ -203,22 +242,27 @@ void Animator::Begin(int transition) {
     if (const Graphic* graphic = target.graphic.Get()) start.color = graphic->Color;
     start.alpha = target.group ? target.group->Alpha : start.color.a;
     if (pose.HasActive && pose.Active)
-      if (Node* node = target.node.Get()) node->SetActive(true);
+      if (Node* node = target.node.Get()) {
+        node->SetActive(true);
+        // What was switched on may have played another state from its OnEnable: that one stands.
+        if (m_transition != transition) return;
+      }
   }
   if (Transitions[static_cast<std::size_t>(transition)].Duration <= 0.0f) Finish();
 }
 
 void Animator::Finish() {
-  const int to = m_links[static_cast<std::size_t>(m_transition)].to;
-  Enter(to);
+  if (!IsTransition(m_transition)) return;
+  Enter(m_links[static_cast<std::size_t>(m_transition)].to);
 }
 
 void Animator::ApplyPoses(int state, float blend) {
+  if (!IsState(state)) return;
   const AnimatorState& s = States[static_cast<std::size_t>(state)];
   const auto& targets = m_poseTargets[static_cast<std::size_t>(state)];
   // Blending from the starts caught at the transition's beginning; a full pose needs none.
   const bool full = blend >= 1.0f;
-  for (std::size_t i = 0; i < s.Poses.size(); ++i) {
+  for (std::size_t i = 0; i < s.Poses.size() && i < targets.size() && i < m_starts.size(); ++i) {
     const AnimatorPose& pose = s.Poses[i];
     const Target& target = targets[i];
     Node* node = target.node.Get();
@@ -243,9 +287,10 @@ void Animator::ApplyPoses(int state, float blend) {
 }
 
 void Animator::ApplyTracks(int state) {
+  if (!IsState(state)) return;
   const AnimatorState& s = States[static_cast<std::size_t>(state)];
   const auto& targets = m_trackTargets[static_cast<std::size_t>(state)];
-  for (std::size_t i = 0; i < s.Tracks.size(); ++i) {
+  for (std::size_t i = 0; i < s.Tracks.size() && i < targets.size(); ++i) {
     const AnimatorTrack& track = s.Tracks[i];
     Node* node = targets[i].node.Get();
     if (!node || track.Curve.Keys.empty()) continue;
@@ -279,6 +324,11 @@ void Animator::ApplyTracks(int state) {
 }
 
 void Animator::LateUpdate() {
+  if (!IsBound()) {
+    // States or transitions given from code since the tables were built.
+    Bind();
+    if (m_current < 0) EnterDefault();
+  }
   if (m_current < 0) return;
   const Time& time = GetTime();
   const float dt = UpdateMode == AnimatorUpdateMode::UnscaledTime ? time.UnscaledDeltaTime() : time.DeltaTime();

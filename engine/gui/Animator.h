@@ -14,7 +14,9 @@
 // A trigger set while one runs waits for its end; otherwise a trigger that starts no transition at
 // the animator's next step is dropped (as is one that no transition names, at once).
 // Enabling the animator puts it in DefaultState at once (the first state when empty). It runs in
-// LateUpdate, so triggers set in a frame's Update start their transition that frame.
+// LateUpdate, so triggers set in a frame's Update start their transition that frame. States and
+// transitions given from code after it woke (AddComponent wakes it at once) are taken up by the next
+// Play, SetTrigger or step; one with no state yet then enters DefaultState.
 //
 // In a template:
 //   { "type": "Animator", "DefaultState": "Hidden",
@@ -147,7 +149,7 @@ class Animator : public Component {
   void LateUpdate() override;
 
  private:
-  // What a path names, looked up once at creation.
+  // What a path names, looked up once at creation (again if code changes the states).
   struct Target {
     Ref<Node> node;
     Ref<RectTransform> rect;
@@ -165,6 +167,14 @@ class Animator : public Component {
     int from, to, trigger;  // from -1: any state (-2: none); trigger -1: by itself
   };
 
+  // (Re)builds the tables below from States and Transitions; Refresh does it when their sizes moved
+  // (an animator made in code wakes before it is given its states).
+  void Bind();
+  bool IsBound() const;
+  void Refresh();
+  bool IsState(int state) const;
+  bool IsTransition(int transition) const;
+  void EnterDefault();
   int StateIndex(std::string_view name) const;
   int TriggerIndex(std::string_view name) const;
   Target Resolve(const std::string& path) const;

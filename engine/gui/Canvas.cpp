@@ -170,6 +170,8 @@ void Canvas::Update() {
     return;
   }
   if (released) PointerUp(input.ReleasePosition());
+  // The click may have closed the canvas: a disabled one takes no new press (nothing would release it).
+  if (!IsActiveAndEnabled()) return;
   if (pressed) PointerDown(input.PressPosition());
   // Dragging off the button (or the button going away) gives up the press.
   if (m_pressed && input.IsScreenHeld() && ButtonAt(input.PointerPosition()) != m_pressed.Get()) PointerCancel();

@@ -1,11 +1,11 @@
 #include "gui/Font.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "core/Files.h"
+#include "gui/TrueTypeCheck.h"
 #include "scene/JsonAsset.h"
 
 #define STBTT_STATIC
@@ -16,8 +16,8 @@ namespace qw {
 
 namespace {
 
-constexpr int kPadding = 2;  // clear pixels around each glyph, so linear filtering never reads a neighbour
-constexpr int kMaxSide = 4096;
+constexpr int kPadding = 2;     // clear pixels around each glyph, so linear filtering never reads a neighbour
+constexpr int kMaxSide = 2048;  // the largest texture OpenGL ES 3.0 and WebGL 2 promise
 
 // What every atlas bakes: printable ASCII, Latin-1 and the marks game texts tend to use.
 std::vector<char32_t> BakedCodePoints() {
@@ -27,24 +27,6 @@ std::vector<char32_t> BakedCodePoints() {
   for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122})
     points.push_back(c);
   return points;
-}
-
-std::uint32_t ReadU32(const std::string& bytes, std::size_t at) {
-  const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
-  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
-
-// stb_truetype trusts the file; check the table directory lies inside it before handing it over.
-bool TablesInside(const std::string& bytes) {
-  if (bytes.size() < 12 || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
-  const std::uint32_t tables = ReadU32(bytes, 4) >> 16;
-  if (tables == 0 || 12 + static_cast<std::size_t>(tables) * 16 > bytes.size()) return false;
-  for (std::uint32_t t = 0; t < tables; ++t) {
-    const std::size_t record = 12 + static_cast<std::size_t>(t) * 16;
-    const std::uint64_t offset = ReadU32(bytes, record + 8), length = ReadU32(bytes, record + 12);
-    if (offset + length > bytes.size()) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -77,7 +59,11 @@ Font::~Font() = default;
 
 std::unique_ptr<Font> Font::FromBytes(std::string bytes, std::string name, std::string& error) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (!TablesInside(bytes) || stbtt_GetFontOffsetForIndex(data, 0) != 0) {
+  if (std::string problem = CheckTrueType(bytes); !problem.empty()) {
+    error = std::move(problem);
+    return nullptr;
+  }
+  if (stbtt_GetFontOffsetForIndex(data, 0) != 0) {
     error = "not a TrueType font";
     return nullptr;
   }
@@ -87,7 +73,7 @@ std::unique_ptr<Font> Font::FromBytes(std::string bytes, std::string name, std::
     error = "not a TrueType font (tables missing)";
     return nullptr;
   }
-  if (stbtt_FindGlyphIndex(&info, 'A') == 0) {
+  if (const int a = stbtt_FindGlyphIndex(&info, 'A'); a <= 0 || a >= info.numGlyphs) {
     error = "the font has no Latin letters";
     return nullptr;
   }
@@ -129,6 +115,7 @@ std::unique_ptr<FontAtlas> Font::Bake(int pixelsPerEm) const {
     Glyph glyph;
     int x0, y0, x1, y1;
     int atX = 0, atY = 0;
+    bool placed = false;
   };
   std::vector<Box> boxes;
   auto add = [&](char32_t codePoint, int index) {
@@ -144,19 +131,37 @@ std::unique_ptr<FontAtlas> Font::Bake(int pixelsPerEm) const {
   };
   add(0, 0);  // the font's own "missing" box, in case it has no '?'
   for (char32_t c : BakedCodePoints())
-    if (int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c))) add(c, index);
+    // A glyph number past the font's glyphs (a damaged map) would be read past its metrics.
+    if (int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c)); index > 0 && index < info.numGlyphs)
+      add(c, index);
 
-  // Shelves, left to right and top to bottom, in a width that keeps the atlas about square.
+  // Shelves, left to right and top to bottom, tallest glyphs first so a shelf wastes little, in a
+  // width that keeps the atlas about square and takes the widest glyph. A glyph that still finds no
+  // room (only a damaged font has one wider or taller than the largest atlas) is left out.
+  const auto blank = [](const Box& b) { return b.x1 == b.x0; };
   long long area = 0;
-  for (const Box& b : boxes) area += static_cast<long long>(b.x1 - b.x0 + 2 * kPadding) * (b.y1 - b.y0 + 2 * kPadding);
+  int widest = 0;
+  for (const Box& b : boxes) {
+    const int w = b.x1 - b.x0 + 2 * kPadding, h = b.y1 - b.y0 + 2 * kPadding;
+    if (blank(b) || w > kMaxSide || h > kMaxSide) continue;  // no atlas takes it
+    area += static_cast<long long>(w) * h;
+    widest = std::max(widest, w);
+  }
   int width = 64;
-  while (width < kMaxSide && static_cast<long long>(width) * width < area * 5 / 4) width *= 2;
+  while (width < kMaxSide && (static_cast<long long>(width) * width < area * 5 / 4 || width < widest)) width *= 2;
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+    const int ha = a.y1 - a.y0, hb = b.y1 - b.y0;
+    return ha != hb ? ha > hb : a.glyph.codePoint < b.glyph.codePoint;
+  });
   int x = 0, y = 0, shelf = 0;
   for (Box& b : boxes) {
-    if (b.x1 == b.x0) continue;
+    if (blank(b)) continue;
     const int w = b.x1 - b.x0 + 2 * kPadding, h = b.y1 - b.y0 + 2 * kPadding;
+    if (w > width) continue;
     if (x + w > width) x = 0, y += shelf, shelf = 0;
+    if (y + h > kMaxSide) continue;
     b.atX = x + kPadding, b.atY = y + kPadding;
+    b.placed = true;
     x += w;
     shelf = std::max(shelf, h);
   }
@@ -168,7 +173,10 @@ std::unique_ptr<FontAtlas> Font::Bake(int pixelsPerEm) const {
   for (Box& b : boxes) {
     Glyph g = b.glyph;
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
-    if (w > 0 && b.atY + h <= height) {
+    // A glyph that found no room is left out, so it draws as '?'; the "missing" box stays (blank): it is
+    // the fallback.
+    if (!blank(b) && !b.placed && g.codePoint != 0) continue;
+    if (b.placed) {
       stbtt_MakeGlyphBitmap(&info,
                             &coverage[static_cast<std::size_t>(b.atY) * static_cast<std::size_t>(width) +
                                       static_cast<std::size_t>(b.atX)],

@@ -2,7 +2,8 @@
 // A TrueType font for labels. "fonts/DejaVuSans-Bold" reads assets/fonts/DejaVuSans-Bold.ttf (or
 // the copy the build puts in generated/fonts). Glyphs are baked into an atlas per size bucket on
 // first use (printable ASCII, Latin-1 and a few typographic marks); a glyph the atlas lacks draws
-// as '?'. Metrics are in em (multiply by the font size), y up from the baseline.
+// as '?'. The bytes are checked first (TrueTypeCheck.h): a damaged file is refused, not read past. Metrics are in em
+// (multiply by the font size), y up from the baseline.
 
 #include <cstdint>
 #include <memory>
@@ -50,7 +51,8 @@ class FontAtlas {
 class Font {
  public:
   // The atlas sizes: a request is served by the smallest bucket at or above it (the largest above that).
-  static constexpr int kBuckets[] = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128, 160, 192, 256};
+  // Every bucket's atlas fits in 2048 x 2048, the largest texture OpenGL ES 3.0 and WebGL 2 promise.
+  static constexpr int kBuckets[] = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128, 160, 192};
 
   // A font from a .ttf file's bytes; nullptr with error set when they are not a usable font.
   static std::unique_ptr<Font> FromBytes(std::string bytes, std::string name, std::string& error);

@@ -1,8 +1,17 @@
 #include "gui/Image.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qw {
+
+namespace {
+
+// Code can set any float: a fill that is not a number draws as empty rather than NaN vertices, and
+// compares equal to what was built, so it is not rebuilt every frame.
+float FillOf(float amount) { return std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f; }
+
+}  // namespace
 
 void Image::CheckFields() const {
   if (Type == static_cast<ImageType>(-1)) throw FieldError("Type", "expected one of Simple, Sliced, Filled");
@@ -11,7 +20,8 @@ void Image::CheckFields() const {
 
 void Image::CheckDirty() {
   const qw::Sprite* sprite = ActiveSprite();
-  if (sprite != m_builtSprite || Type != m_builtType || FillAmount != m_builtFill || PreserveAspect != m_builtPreserve)
+  if (sprite != m_builtSprite || Type != m_builtType || FillOf(FillAmount) != m_builtFill ||
+      PreserveAspect != m_builtPreserve)
     SetVerticesDirty();
 }
 
@@ -19,14 +29,16 @@ void Image::Populate(UiVertexBuffer& vb, const UiRect& rect) {
   const qw::Sprite* sprite = ActiveSprite();
   m_builtSprite = sprite;
   m_builtType = Type;
-  m_builtFill = FillAmount;
+  const float fill = FillOf(FillAmount);
+  m_builtFill = fill;
   m_builtPreserve = PreserveAspect;
   SetTexture(sprite ? sprite->GetTexture() : nullptr);
 
   const Vec2 uvMin = sprite ? sprite->UvMin() : Vec2(0.0f), uvMax = sprite ? sprite->UvMax() : Vec2(1.0f);
   const Vec4 border = sprite ? sprite->Border() : Vec4(0.0f);
   const bool hasBorder = border != Vec4(0.0f);
-  const bool sliced = Type == ImageType::Sliced || (Type == ImageType::Filled && hasBorder);
+  // Slicing needs a sprite to take borders from: without one, the plain quad.
+  const bool sliced = sprite && (Type == ImageType::Sliced || (Type == ImageType::Filled && hasBorder));
 
   if (!sliced) {
     Vec2 lo = rect.Min(), hi = rect.Max();
@@ -39,7 +51,6 @@ void Image::Populate(UiVertexBuffer& vb, const UiRect& rect) {
     }
     Vec2 uvHi = uvMax;
     if (Type == ImageType::Filled) {
-      const float fill = std::clamp(FillAmount, 0.0f, 1.0f);
       if (fill <= 0.0f) return;
       hi.x = lo.x + (hi.x - lo.x) * fill;
       uvHi.x = uvMin.x + (uvMax.x - uvMin.x) * fill;
@@ -69,7 +80,7 @@ void Image::Populate(UiVertexBuffer& vb, const UiRect& rect) {
   const float ys[4] = {rect.y, rect.y + bottom, rect.y + rect.height - top, rect.y + rect.height};
   const float us[4] = {uvMin.x, uvMin.x + border.x * texel.x, uvMax.x - border.z * texel.x, uvMax.x};
   const float vs[4] = {uvMin.y, uvMin.y + border.y * texel.y, uvMax.y - border.w * texel.y, uvMax.y};
-  const float cut = Type == ImageType::Filled ? rect.x + rect.width * std::clamp(FillAmount, 0.0f, 1.0f) : xs[3];
+  const float cut = Type == ImageType::Filled ? rect.x + rect.width * fill : xs[3];
   for (int column = 0; column < 3; ++column) {
     float x0 = xs[column], x1 = xs[column + 1], u0 = us[column], u1 = us[column + 1];
     if (x1 <= x0 || x0 >= cut) continue;

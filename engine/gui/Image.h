@@ -2,9 +2,9 @@
 // A picture filling its rect: a sprite (none: plain colour) tinted by Color.
 //   Simple: the sprite stretched over the rect (PreserveAspect: as large as fits, centred).
 //   Sliced: 9-slice; the sprite's borders keep their size (shrunk together when the rect is too
-//           small for them) and the middle stretches.
-//   Filled: the left FillAmount (0..1) of the rect is drawn, the picture cut, not squeezed; a sprite
-//           with borders is sliced first, so a rounded bar keeps its rounded left end.
+//           small for them) and the middle stretches. Without a sprite, a plain quad.
+//   Filled: the left FillAmount (0..1; not a number: 0) of the rect is drawn, the picture cut, not
+//           squeezed; a sprite with borders is sliced first, so a rounded bar keeps its rounded left end.
 //
 // In a template: { "type": "Image", "Sprite": "sprites/Ui#ProgressBarFill", "Type": "Filled",
 //                  "FillAmount": 0.5, "Color": "#FFC83D" }

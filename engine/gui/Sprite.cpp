@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/Text.h"
 #include "scene/JsonAsset.h"
 
 namespace qw {
@@ -11,7 +12,7 @@ Sprite::Sprite(std::string name, const Texture* texture, Vec4 rect, Vec4 border,
       m_texture(texture),
       m_rect(rect),
       m_border(border),
-      m_pixelsPerUnit(pixelsPerUnit > 0.0f ? pixelsPerUnit : 1.0f) {}
+      m_pixelsPerUnit(pixelsPerUnit >= kMinPixelsPerUnit ? pixelsPerUnit : 1.0f) {}
 
 Sprite Sprite::WholeTexture(const Texture& texture) {
   return Sprite(texture.Name(), &texture,
@@ -30,6 +31,8 @@ Vec2 Sprite::UvMax() const {
 }
 
 void SpriteSet::Build(const Texture& texture) {
+  const std::string tooSmall = "must be at least " + Strings::FormatFloat(Sprite::kMinPixelsPerUnit);
+  if (!(PixelsPerUnit >= Sprite::kMinPixelsPerUnit)) throw FieldError("PixelsPerUnit", tooSmall);
   m_sprites.clear();
   m_sprites.reserve(Sprites.size());
   const auto w = static_cast<float>(texture.Width()), h = static_cast<float>(texture.Height());
@@ -43,9 +46,11 @@ void SpriteSet::Build(const Texture& texture) {
     const Vec4& b = e.Border;
     if (b.x < 0.0f || b.y < 0.0f || b.z < 0.0f || b.w < 0.0f || b.x + b.z > r.z || b.y + b.w > r.w)
       throw FieldError(where + ".Border", "borders must not be negative or wider than the rect");
+    if (e.PixelsPerUnit != 0.0f && !(e.PixelsPerUnit >= Sprite::kMinPixelsPerUnit))
+      throw FieldError(where + ".PixelsPerUnit", tooSmall + " (or 0: the set's)");
     // The asset counts rows down from the image's top; the texture keeps its bottom row first.
     const Vec4 rect(r.x, h - r.y - r.w, r.z, r.w);
-    m_sprites.emplace_back(e.Name, &texture, rect, b, e.PixelsPerUnit > 0.0f ? e.PixelsPerUnit : PixelsPerUnit);
+    m_sprites.emplace_back(e.Name, &texture, rect, b, e.PixelsPerUnit != 0.0f ? e.PixelsPerUnit : PixelsPerUnit);
   }
 }
 
@@ -69,7 +74,6 @@ std::unique_ptr<SpriteSet> AssetLoader<SpriteSet>::Load(Resources& resources, st
   try {
     if (!json.is_object()) throw FieldError("expected an object of sprite set fields");
     ReadFields([&](FieldVisitor& v) { set->VisitFields(v); }, json, context);
-    if (set->PixelsPerUnit <= 0.0f) throw FieldError("PixelsPerUnit", "must be above 0");
     if (!set->Atlas) {
       try {
         set->Atlas = AssetRef<Texture>(std::string(path), &resources.Load<Texture>(path));

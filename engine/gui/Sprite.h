@@ -27,8 +27,12 @@ namespace qw {
 
 class Sprite {
  public:
+  // Fewer pixels per unit than this would make a sprite thousands of units across (or infinite).
+  static constexpr float kMinPixelsPerUnit = 0.001f;
+
   Sprite() = default;
-  // A sprite over rect (pixels, bottom-left origin as the texture stores them) of texture.
+  // A sprite over rect (pixels, bottom-left origin as the texture stores them) of texture; pixels per
+  // unit below kMinPixelsPerUnit (or not a number) give 1.
   Sprite(std::string name, const Texture* texture, Vec4 rect, Vec4 border = Vec4(0.0f), float pixelsPerUnit = 1.0f);
   // The whole texture.
   static Sprite WholeTexture(const Texture& texture);
@@ -59,7 +63,7 @@ struct SpriteEntry {
   std::string Name;
   Vec4 Rect{0.0f};             // x, y, width, height; y down from the image's top edge
   Vec4 Border{0.0f};           // left, bottom, right, top
-  float PixelsPerUnit = 0.0f;  // 0: the set's
+  float PixelsPerUnit = 0.0f;  // 0: the set's; else at least Sprite::kMinPixelsPerUnit
 
   void VisitFields(FieldVisitor& v) {
     v("Name", Name);
@@ -71,8 +75,8 @@ struct SpriteEntry {
 
 class SpriteSet {
  public:
-  AssetRef<Texture> Atlas;  // none: the texture at the set's own path
-  float PixelsPerUnit = 1.0f;
+  AssetRef<Texture> Atlas;     // none: the texture at the set's own path
+  float PixelsPerUnit = 1.0f;  // at least Sprite::kMinPixelsPerUnit
   std::vector<SpriteEntry> Sprites;
 
   void VisitFields(FieldVisitor& v) {
@@ -82,7 +86,8 @@ class SpriteSet {
   }
 
   // Makes the sprites from the entries (the loader calls it; code that fills a set calls it too).
-  // Throws FieldError for a rect outside the texture or borders wider than their rect.
+  // Throws FieldError for a rect outside the texture, borders wider than their rect, or pixels per
+  // unit (the set's or a sprite's) below Sprite::kMinPixelsPerUnit.
   void Build(const Texture& texture);
 
   int Count() const { return static_cast<int>(m_sprites.size()); }

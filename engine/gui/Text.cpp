@@ -16,6 +16,13 @@ constexpr float kDiagonal = 0.70710678f;
 constexpr Vec2 kOutlineDirections[] = {{1, 0},  {kDiagonal, kDiagonal},   {0, 1},  {-kDiagonal, kDiagonal},
                                        {-1, 0}, {-kDiagonal, -kDiagonal}, {0, -1}, {kDiagonal, -kDiagonal}};
 
+// Code can set any float: a size that is not a number (or infinite) counts as 0 and draws nothing.
+float SizeOf(float size) { return std::isfinite(size) ? size : 0.0f; }
+
+// Equal, a NaN included, so a NaN colour is not rebuilt every frame.
+bool Same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool SameRgb(const RGBA& a, const RGBA& b) { return Same(a.r, b.r) && Same(a.g, b.g) && Same(a.b, b.b); }
+
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0; }
 
 // "sprites/coin_icon" answers to itself and to "coin_icon".
@@ -199,15 +206,15 @@ void Text::Populate(UiVertexBuffer& vb, const UiRect& rect) {
   m_textSize = Vec2(0.0f);
   const bool hasFont = ResolveFont();
   RememberBuilt();
-  if (!hasFont) return;
+  if (!hasFont || !(m_built.fontSize > 0.0f)) return;
   const FontAtlas& atlas = Font->Atlas(static_cast<float>(m_built.bucket));
   Layout(rect, atlas);
   SetTexture(&atlas.GetTexture(), 0);
   SetTexture(m_spriteTexture, 1);
 
-  if (OutlineWidth > 0.0f && OutlineColor.a > 0.0f)
+  if (m_built.outlineWidth > 0.0f && OutlineColor.a > 0.0f)
     for (Vec2 direction : kOutlineDirections) {
-      const Vec2 offset = direction * OutlineWidth;
+      const Vec2 offset = direction * m_built.outlineWidth;
       for (const Quad& q : m_quads)
         if (q.kind == Quad::Kind::Glyph) vb.AddQuad(q.min + offset, q.max + offset, q.uvMin, q.uvMax, OutlineColor);
     }
@@ -218,13 +225,17 @@ void Text::Populate(UiVertexBuffer& vb, const UiRect& rect) {
     if (q.kind == Quad::Kind::Sprite) vb.AddQuad(q.min, q.max, q.uvMin, q.uvMax, RGBA(1, 1, 1, 1), 1);
 }
 
-bool Text::SameAsBuilt() const {
+int Text::BucketNow() const {
   const Canvas* canvas = GetCanvas();
-  const int bucket = Font::BucketFor(FontSize * (canvas ? canvas->ScaleFactor() : 1.0f));
-  if (m_built.value != Value || m_built.font != Font.Get() || m_built.fontSize != FontSize ||
-      m_built.outlineWidth != OutlineWidth || m_built.bucket != bucket || m_built.alignment != Alignment ||
-      m_built.wrap != Wrap || m_built.outlineColor != OutlineColor || m_built.color.r != Color.r ||
-      m_built.color.g != Color.g || m_built.color.b != Color.b || m_built.spriteSets.size() != SpriteSets.size())
+  return Font::BucketFor(SizeOf(FontSize) * (canvas ? canvas->ScaleFactor() : 1.0f));
+}
+
+bool Text::SameAsBuilt() const {
+  if (m_built.value != Value || m_built.font != Font.Get() || m_built.fontSize != SizeOf(FontSize) ||
+      m_built.outlineWidth != SizeOf(OutlineWidth) || m_built.bucket != BucketNow() || m_built.alignment != Alignment ||
+      m_built.wrap != Wrap || !SameRgb(m_built.outlineColor, OutlineColor) ||
+      !Same(m_built.outlineColor.a, OutlineColor.a) || !SameRgb(m_built.color, Color) ||
+      m_built.spriteSets.size() != SpriteSets.size())
     return false;
   for (std::size_t i = 0; i < SpriteSets.size(); ++i)
     if (m_built.spriteSets[i] != SpriteSets[i].Get()) return false;
@@ -232,12 +243,11 @@ bool Text::SameAsBuilt() const {
 }
 
 void Text::RememberBuilt() {
-  const Canvas* canvas = GetCanvas();
   m_built.value.assign(Value);
   m_built.font = Font.Get();
-  m_built.fontSize = FontSize;
-  m_built.outlineWidth = OutlineWidth;
-  m_built.bucket = Font::BucketFor(FontSize * (canvas ? canvas->ScaleFactor() : 1.0f));
+  m_built.fontSize = SizeOf(FontSize);
+  m_built.outlineWidth = SizeOf(OutlineWidth);
+  m_built.bucket = BucketNow();
   m_built.alignment = Alignment;
   m_built.wrap = Wrap;
   m_built.color = Color;

@@ -13,7 +13,8 @@
 // Color tints the letters (not the outline); its alpha, and the alpha from CanvasGroups above,
 // fade letters, outline and sprites together without rebuilding the mesh. The mesh is rebuilt
 // only when the text, a field or the canvas scale changed; storage is reused, and setting the
-// same text again costs a comparison.
+// same text again costs a comparison. A FontSize or OutlineWidth set from code to a value that is
+// not a finite number counts as 0 (no letters, no outline).
 //
 //   { "type": "Text", "Value": "<sprite=\"coin_icon\" index=0> 57", "FontSize": 64,
 //     "Alignment": "MiddleLeft", "SpriteSets": ["sprites/coin_icon"] }
@@ -126,6 +127,7 @@ class Text : public Graphic {
   void AddCharacters(std::string_view utf8, const FontAtlas& atlas);
   void BreakLines(float maxWidth);
   void Layout(const UiRect& rect, const FontAtlas& atlas);
+  int BucketNow() const;  // the atlas size the canvas scale picks for FontSize
   bool SameAsBuilt() const;
   void RememberBuilt();
 
@@ -143,8 +145,8 @@ class Text : public Graphic {
   struct Built {
     std::string value;
     const qw::Font* font = nullptr;
-    float fontSize = 0.0f, outlineWidth = 0.0f;
-    int bucket = 0;  // the atlas size the canvas scale picked
+    float fontSize = 0.0f, outlineWidth = 0.0f;  // as drawn: not a number counts as 0
+    int bucket = 0;                              // the atlas size the canvas scale picked
     TextAlignment alignment = TextAlignment::MiddleCenter;
     RGBA color, outlineColor;
     bool wrap = false;

@@ -21,6 +21,18 @@ AnimatorPose Pose(const std::string& path, float scale, float alpha, bool active
   return pose;
 }
 
+// Plays a state on an animator when its node is switched on.
+class PlayOnEnable : public Component {
+  QW_COMPONENT(PlayOnEnable)
+
+ public:
+  Animator* animator = nullptr;
+  std::string state;
+  void OnEnable() override {
+    if (animator) animator->Play(state);
+  }
+};
+
 class Animators : public ::testing::Test {
  protected:
   // Popup (the animator) with a Panel below it that has an image and a group.
@@ -133,6 +145,45 @@ TEST_F(Animators, AStatesTrackLoopsWhileItIsCurrent) {
   test::ExpectVec({1.2f, 1.2f, 1}, live.LocalScale(), 1e-4f);
   Frames(2, 0.25f);
   test::ExpectVec({1, 1, 1}, live.LocalScale(), 1e-4f);
+}
+
+TEST_F(Animators, AnAnimatorMadeInCodeTakesTheStatesAndTransitionsItIsGivenAfterWaking) {
+  // AddComponent on a live node wakes and enables the animator at once, before it has states.
+  Node& played = ui.Add("Played").GetNode();
+  Animator& a = played.AddComponent<Animator>();
+  a.States = {{"Small", {Pose("", 0.5f, 1, true)}, {}, true}, {"Big", {Pose("", 2, 1, true)}, {}, true}};
+  a.Play("Big");
+  test::ExpectVec({2, 2, 1}, played.LocalScale());
+  a.Transitions = {{"Big", "Small", "Shrink", 0.1f, 0}};
+  a.SetTrigger("Shrink");
+  Frames(3);
+  EXPECT_EQ("Small", a.CurrentStateName());
+  test::ExpectVec({0.5f, 0.5f, 1}, played.LocalScale());
+
+  // Given states and left alone, it enters its default state at its next step.
+  Node& idle = ui.Add("Idle").GetNode();
+  Animator& b = idle.AddComponent<Animator>();
+  b.States = a.States;
+  b.DefaultState = "Big";
+  Frames(1);
+  EXPECT_EQ("Big", b.CurrentStateName());
+  test::ExpectVec({2, 2, 1}, idle.LocalScale());
+}
+
+TEST_F(Animators, AStatePlayedByWhatATransitionSwitchesOnStands) {
+  Make();
+  animator->States.push_back({"Big", {Pose("Panel", 2, 1, true)}, {}, true});
+  animator->Transitions[0].Duration = 0;                           // Hidden to Shown at once
+  PlayOnEnable& player = panelNode->AddComponent<PlayOnEnable>();  // the panel is off: not enabled yet
+  player.animator = animator;
+  player.state = "Big";
+  animator->SetTrigger("Show");
+  Frames(1);
+  EXPECT_EQ("Big", animator->CurrentStateName());
+  EXPECT_FALSE(animator->IsInTransition());
+  test::ExpectVec({2, 2, 1}, panelNode->LocalScale());
+  Frames(2);
+  EXPECT_EQ("Big", animator->CurrentStateName());
 }
 
 TEST(AnimatorFields, APoseSetsOnlyTheValuesItsTemplateWritesAndBadNamesAreCaught) {

@@ -171,3 +171,32 @@ TEST_F(Buttons, AClickCallsEveryOperationInOrder) {
   ui.Frame();
   EXPECT_EQ((std::vector<int>{1, 2}), calls);
 }
+
+TEST_F(Buttons, APressInTheFrameAClickClosesTheCanvasLeavesNoButtonHeld) {
+  struct Case {
+    const char* what;
+    void (*close)(Canvas&);
+    void (*open)(Canvas&);
+  } cases[] = {
+      {"the canvas disabled", [](Canvas& c) { c.SetEnabled(false); }, [](Canvas& c) { c.SetEnabled(true); }},
+      {"the canvas node switched off", [](Canvas& c) { c.GetNode().SetActive(false); },
+       [](Canvas& c) { c.GetNode().SetActive(true); }},
+  };
+  void (*close)(Canvas&) = nullptr;
+  ui.world.GetOperations().Register("Test.Close", *ui.canvas, [&] { close(*ui.canvas); });
+  play->OnClick = {"Test.Close"};
+  for (const Case& c : cases) {
+    close = c.close;
+    ui.input.MouseDown(centre);
+    ui.Frame();
+    ui.input.MouseUp(centre);        // clicks, closing the canvas...
+    ui.input.FingerDown(1, centre);  // ...as another finger lands on the button
+    ui.Frame();
+    EXPECT_FALSE(play->IsPressed()) << c.what;
+    c.open(*ui.canvas);
+    ui.Frame();
+    EXPECT_FALSE(play->IsPressed()) << c.what;
+    ui.input.FingerUp(1, centre);
+    ui.Frame();
+  }
+}

@@ -1,6 +1,8 @@
 // Images build their quads from the rect and the sprite; sprite sets load from an atlas and its JSON.
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,43 @@ TEST(Images, SlicedImagesKeepTheirBordersAndShrinkThemTogetherWhenTooSmall) {
   EXPECT_EQ((std::vector<float>{-150, -134, 0}), Columns(image.GetMesh()));
 }
 
+TEST(Images, WithoutASpriteSlicingDrawsThePlainQuadAndAFillThatIsNotANumberDrawsNothing) {
+  GuiScene ui;
+  Texture atlas(64, 64);
+  Sprite rounded("Rounded", &atlas, Vec4(0, 0, 64, 64), Vec4(16, 16, 16, 16));
+  Image& image = ui.AddImage("Bar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {400, 40}});
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    const Sprite* sprite;
+    ImageType type;
+    float fill;
+    int quads;
+    float right;
+  } cases[] = {
+      {"sliced, no sprite", nullptr, ImageType::Sliced, 1.0f, 1, 200},
+      {"filled half, no sprite", nullptr, ImageType::Filled, 0.5f, 1, 0},
+      {"filled NaN, no sprite", nullptr, ImageType::Filled, nan, 0, 0},
+      {"filled NaN, sliced sprite", &rounded, ImageType::Filled, nan, 0, 0},
+      {"filled infinite, sliced sprite", &rounded, ImageType::Filled, inf, 0, 0},
+  };
+  for (const Case& c : cases) {
+    image.SetSprite(c.sprite);
+    image.Type = c.type;
+    image.FillAmount = c.fill;
+    ui.Frame();
+    const Mesh& mesh = image.GetMesh();
+    EXPECT_EQ(c.quads * 6, mesh.IndexCount()) << c.what;
+    if (c.quads > 0) {
+      EXPECT_NEAR(-200, ExtentOf(mesh).lo.x, 1e-3f) << c.what;
+      EXPECT_NEAR(c.right, ExtentOf(mesh).hi.x, 1e-3f) << c.what;
+    }
+    const std::uint64_t version = mesh.Version();
+    ui.Frame();
+    EXPECT_EQ(version, mesh.Version()) << c.what << ": built once, not every frame";
+  }
+}
+
 TEST(Images, PreserveAspectFitsTheSpriteInsideTheRectCentred) {
   GuiScene ui;
   Texture atlas(64, 64);
@@ -177,16 +216,30 @@ TEST_F(SpriteSets, SpritesAreNamedInTheirSetByNameOrIndexAndCutFromTheAtlasSeenF
 
 TEST_F(SpriteSets, BadSpritesAndNamesAreReportedWithTheirFile) {
   WriteAtlas("sprites/Ui.png");
-  Write("sprites/Ui", R"({"Sprites": [{"Name": "Wide", "Rect": [1, 0, 4, 1]}]})");
-  try {
-    resources->Load<SpriteSet>("sprites/Ui");
-    ADD_FAILURE() << "a rect outside the atlas must be refused";
-  } catch (const AssetError& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("assets/sprites/Ui.json: field \"Sprites[0].Rect\""))
-        << e.what();
+  struct Case {
+    const char* json;
+    const char* field;
+  } cases[] = {
+      {R"({"Sprites": [{"Name": "Wide", "Rect": [1, 0, 4, 1]}]})", "Sprites[0].Rect"},
+      // Too few pixels per unit would make the sprite infinitely large.
+      {R"({"PixelsPerUnit": 1e-44, "Sprites": [{"Name": "A", "Rect": [0, 0, 4, 2]}]})", "PixelsPerUnit"},
+      {R"({"Sprites": [{"Name": "A", "Rect": [0, 0, 4, 2], "PixelsPerUnit": 0.0005}]})", "Sprites[0].PixelsPerUnit"},
+      {R"({"Sprites": [{"Name": "A", "Rect": [0, 0, 4, 2], "PixelsPerUnit": -2}]})", "Sprites[0].PixelsPerUnit"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string path = "sprites/Bad" + std::to_string(i);
+    Write(path, R"({"Atlas": "sprites/Ui", )" + std::string(cases[i].json).substr(1));
+    try {
+      resources->Load<SpriteSet>(path);
+      ADD_FAILURE() << cases[i].json << " must be refused";
+    } catch (const AssetError& e) {
+      const std::string where = "assets/" + path + ".json: field \"" + cases[i].field + "\"";
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(where)) << e.what();
+    }
   }
-  Write("sprites/Ok", R"({"Atlas": "sprites/Ui", "Sprites": [{"Name": "A", "Rect": [0, 0, 1, 1]}]})");
+  Write("sprites/Ok",
+        R"({"Atlas": "sprites/Ui", "PixelsPerUnit": 0.001, "Sprites": [{"Name": "A", "Rect": [0, 0, 1, 1]}]})");
   EXPECT_THROW(resources->Load<Sprite>("sprites/Ok#B"), AssetError);
   EXPECT_THROW(resources->Load<Sprite>("sprites/Ok#1"), AssetError);
-  EXPECT_EQ("A", resources->Load<Sprite>("sprites/Ok#0").Name());
+  EXPECT_NEAR(1000, resources->Load<Sprite>("sprites/Ok#0").Size().x, 0.01f) << "the least pixels per unit taken";
 }

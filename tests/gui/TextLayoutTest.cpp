@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/Files.h"
@@ -44,6 +47,56 @@ std::string Letters(const Text& text) {
     out += q.kind == Text::Quad::Kind::Sprite ? '#' : static_cast<char>(q.codePoint);
   }
   return out;
+}
+
+// A font file's bytes, to damage a copy in place: tables by tag, big-endian numbers.
+struct FontBytes {
+  std::string bytes;
+
+  std::uint32_t Get16(std::size_t at) const {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 8 |
+           static_cast<unsigned char>(bytes[at + 1]);
+  }
+  std::uint32_t Get32(std::size_t at) const { return Get16(at) << 16 | Get16(at + 2); }
+  void Set16(std::size_t at, std::uint32_t value) {
+    bytes[at] = static_cast<char>(value >> 8);
+    bytes[at + 1] = static_cast<char>(value);
+  }
+  void Set32(std::size_t at, std::uint32_t value) {
+    Set16(at, value >> 16);
+    Set16(at + 2, value & 0xFFFF);
+  }
+  // A table's record in the directory: tag, checksum, offset, length (0 when there is none).
+  std::size_t Record(std::string_view tag) const {
+    for (std::size_t t = 0; t < Get16(4); ++t)
+      if (std::string_view(bytes).substr(12 + 16 * t, 4) == tag) return 12 + 16 * t;
+    return 0;
+  }
+  std::size_t Table(std::string_view tag) const { return Get32(Record(tag) + 8); }
+  std::uint32_t Length(std::string_view tag) const { return Get32(Record(tag) + 12); }
+  std::size_t Glyphs() const { return Get16(Table("maxp") + 4); }
+  // The long (32-bit) glyph offset table's entry.
+  std::size_t LongLoca(std::size_t glyph) const { return Table("loca") + 4 * glyph; }
+  // Where the character map records list subtable i: platform, encoding, offset.
+  std::size_t MapRecord(std::size_t i) const { return Table("cmap") + 4 + 8 * i; }
+  std::size_t MapSubtable(std::size_t i) const { return Table("cmap") + Get32(MapRecord(i) + 4); }
+  // Keeps the first `glyphs` glyphs, their offsets rewritten in the short format (halves, 16 bits).
+  void ToShortLoca(std::size_t glyphs) {
+    std::vector<std::uint32_t> offsets;
+    for (std::size_t g = 0; g <= glyphs; ++g) offsets.push_back(Get32(LongLoca(g)));
+    for (std::size_t g = 0; g <= glyphs; ++g) {
+      ASSERT_TRUE(offsets[g] % 2 == 0 && offsets[g] / 2 <= 0xFFFF) << g;
+      Set16(Table("loca") + 2 * g, offsets[g] / 2);
+    }
+    Set16(Table("maxp") + 4, static_cast<std::uint32_t>(glyphs));
+    Set16(Table("head") + 50, 0);
+  }
+};
+
+FontBytes GeneratedFont() {
+  std::optional<std::string> bytes = Files::ReadText(QW_GENERATED_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf");
+  EXPECT_TRUE(bytes);
+  return {bytes.value_or("")};
 }
 
 struct TextLayout : ::testing::Test {
@@ -228,6 +281,37 @@ TEST_F(TextLayout, TheMeshIsRebuiltOnlyWhenWhatItShowsChanges) {
   EXPECT_EQ(0, AllocationCount() - before);
 }
 
+TEST_F(TextLayout, FieldsSetToNotANumberAreBuiltOnceAndNonFiniteSizesDrawNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    void (*set)(Text&, float);
+    float value;
+    int copies;  // drawn per visible letter: with its eight outline copies, without, or none
+  } cases[] = {
+      {"colour NaN", [](Text& t, float v) { t.Color.r = v; }, nan, 9},
+      {"outline colour NaN", [](Text& t, float v) { t.OutlineColor.g = v; }, nan, 9},
+      {"font size NaN", [](Text& t, float v) { t.FontSize = v; }, nan, 0},
+      {"font size infinite", [](Text& t, float v) { t.FontSize = v; }, inf, 0},
+      {"outline width NaN", [](Text& t, float v) { t.OutlineWidth = v; }, nan, 1},
+      {"outline width infinite", [](Text& t, float v) { t.OutlineWidth = v; }, inf, 1},
+  };
+  for (const Case& c : cases) {
+    Text& text = Label("Score 10");  // seven visible letters
+    c.set(text, c.value);
+    canvas->Layout();
+    const Mesh& mesh = text.GetMesh();
+    EXPECT_EQ(c.copies * 7 * 4, mesh.VertexCount()) << c.what;
+    EXPECT_TRUE(std::all_of(mesh.Vertices().begin(), mesh.Vertices().end(), [](const Vec3& v) {
+      return std::isfinite(v.x) && std::isfinite(v.y);
+    })) << c.what;
+    const std::uint64_t built = mesh.Version();
+    canvas->Layout();
+    EXPECT_EQ(built, mesh.Version()) << c.what << ": built once, not every frame";
+    text.GetNode().SetActive(false);
+  }
+}
+
 TEST_F(TextLayout, AFontThatDoesNotLoadIsReportedOnceAndDrawsNothing) {
   LogCapture log;
   Node& node = world.CreateNode("Broken", &canvas->GetNode());
@@ -255,7 +339,7 @@ TEST(Font, BakesOneAtlasPerSizeBucketWithKerning) {
   EXPECT_EQ(32, a.PixelsPerEm()) << "the bucket at or above the request";
   EXPECT_EQ(&a, &font.Atlas(25));
   EXPECT_NE(&a, &font.Atlas(33));
-  EXPECT_EQ(256, Font::BucketFor(5000)) << "the largest serves everything above it";
+  EXPECT_EQ(192, Font::BucketFor(5000)) << "the largest serves everything above it";
   EXPECT_EQ(12, Font::BucketFor(0));
 
   const FontAtlas& big = font.Atlas(64);
@@ -271,6 +355,49 @@ TEST(Font, BakesOneAtlasPerSizeBucketWithKerning) {
   EXPECT_NEAR(0.0f, l.min.y, 2.0f / 64.0f);
   EXPECT_LT(l.uvMin.x, l.uvMax.x);
   EXPECT_LT(l.uvMin.y, l.uvMax.y);
+}
+
+TEST(Font, EveryBucketFitsTheSmallestMaximumTextureWithEveryGlyph) {
+  ComponentRegistry registry;
+  Resources resources(QW_ASSETS_DIR, registry);
+  resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
+  Font& font = resources.Load<Font>("fonts/DejaVuSans-Bold");
+  // OpenGL ES 3.0 and WebGL 2 promise textures of 2048 pixels a side, no more.
+  for (int bucket : Font::kBuckets) {
+    const FontAtlas& atlas = font.Atlas(static_cast<float>(bucket));
+    EXPECT_LE(atlas.GetTexture().Width(), 2048) << bucket;
+    EXPECT_LE(atlas.GetTexture().Height(), 2048) << bucket;
+    int lost = 0;
+    for (char32_t c = U'!'; c <= U'~'; ++c) lost += atlas.Find(c).codePoint != c || atlas.Find(c).Blank();
+    EXPECT_EQ(0, lost) << bucket;
+  }
+  // The panels' largest titles (about 200 units, drawn at two thirds) come from an atlas at least that size.
+  EXPECT_GE(Font::BucketFor(200.0f * 2 / 3), 200 * 2 / 3);
+}
+
+TEST(Font, AGlyphWiderThanTheAtlasWidensItOrIsLeftOutAsMissing) {
+  FontBytes damaged = GeneratedFont();
+  std::string error;
+  const int w = Font::FromBytes(damaged.bytes, "good", error)->Atlas(12).Find('W').index;
+  // 'W' claims a box the width of the whole coordinate range: 384 pixels at 12 per em, 6144 at 192.
+  const std::size_t glyph = damaged.Table("glyf") + damaged.Get32(damaged.LongLoca(static_cast<std::size_t>(w)));
+  damaged.Set16(glyph + 2, 0x8000);  // xMin -32768
+  damaged.Set16(glyph + 6, 0x7FFF);  // xMax 32767
+  std::unique_ptr<Font> font = Font::FromBytes(damaged.bytes, "wide", error);
+  ASSERT_TRUE(font) << error;
+
+  const FontAtlas& small = font->Atlas(12);
+  const Glyph& wide = small.Find('W');
+  ASSERT_EQ(U'W', wide.codePoint);
+  const float texels = (wide.uvMax.x - wide.uvMin.x) * static_cast<float>(small.GetTexture().Width());
+  EXPECT_NEAR(386, texels, 2) << "the atlas widened to take it whole";
+  EXPECT_LE(wide.uvMax.x, 1.0f);
+  EXPECT_GE(wide.uvMin.x, 0.0f);
+
+  const FontAtlas& big = font->Atlas(192);
+  EXPECT_LE(big.GetTexture().Width(), 2048);
+  EXPECT_EQ(U'?', big.Find('W').codePoint) << "no atlas takes it: drawn as missing";
+  EXPECT_EQ(U'V', big.Find('V').codePoint);
 }
 
 struct FontFiles : test::TempAssetsTest {
@@ -294,6 +421,61 @@ TEST_F(FontFiles, ErrorsNameTheFile) {
   EXPECT_EQ("assets/fonts/Garbage.ttf: not a TrueType font", LoadError("fonts/Garbage"));
   EXPECT_EQ("assets/fonts/Cut.ttf: not a TrueType font", LoadError("fonts/Cut"));
   EXPECT_EQ("assets/fonts/Empty.ttf: not a TrueType font", LoadError("fonts/Empty"));
+}
+
+TEST_F(FontFiles, AFontWhoseOffsetsPointOutsideItsTablesIsRefusedNamingTheFile) {
+  // The generated font maps characters with its last Unicode subtable (format 12, Windows full
+  // repertoire, record 4); hiding that record leaves the format 4 one (Windows BMP, record 3).
+  const auto hideFull = [](FontBytes& f) { f.Set16(f.MapRecord(4), 2); };
+  struct Case {
+    const char* what;
+    void (*damage)(FontBytes&);
+    const char* error;  // "" when it loads
+  } cases[] = {
+      {"long glyph offsets past glyf", [](FontBytes& f) { f.Set32(f.LongLoca(f.Glyphs()), f.Length("glyf") + 4); },
+       "lies outside the glyf table"},
+      {"long glyph offsets going backwards", [](FontBytes& f) { f.Set32(f.LongLoca(37), f.Get32(f.LongLoca(36)) - 4); },
+       "glyph 36 ends before it starts"},
+      {"short glyph offsets, intact", [](FontBytes& f) { f.ToShortLoca(100); }, ""},
+      {"short glyph offsets past glyf",
+       [](FontBytes& f) {
+         f.ToShortLoca(100);
+         // Sixteen bits reach only 128 KiB in: the glyf table is cut to end inside glyph 99.
+         f.Set32(f.Record("glyf") + 12, 2 * f.Get16(f.Table("loca") + 2 * 100) - 2);
+       },
+       "glyph 99 lies outside the glyf table"},
+      {"character map subtable past cmap", [](FontBytes& f) { f.Set32(f.MapRecord(4) + 4, f.Length("cmap") + 16); },
+       "the character map lies outside the cmap table"},
+      {"format 12 groups past its length", [](FontBytes& f) { f.Set32(f.MapSubtable(4) + 12, 0x10000000); },
+       "(format 12) overruns itself"},
+      {"format 4, intact", hideFull, ""},
+      {"format 4 longer than cmap",
+       [](FontBytes& f) {
+         f.Set16(f.MapRecord(4), 2);
+         f.Set16(f.MapSubtable(3) + 2, 0xFFFF);
+       },
+       "the character map lies outside the cmap table"},
+      {"format 4 search past its segments",
+       [](FontBytes& f) {
+         f.Set16(f.MapRecord(4), 2);
+         f.Set16(f.MapSubtable(3) + 12, 0xFFFE);  // rangeShift
+       },
+       "(format 4) overruns itself"},
+      {"an unsupported format", [](FontBytes& f) { f.Set16(f.MapSubtable(4), 2); }, "character map format 2"},
+  };
+  for (const Case& c : cases) {
+    FontBytes font = GeneratedFont();
+    c.damage(font);
+    const std::string path = "fonts/Case" + std::to_string(&c - cases);
+    WriteFile(path + ".ttf", font.bytes);
+    const std::string error = LoadError(path);
+    if (*c.error == 0) {
+      EXPECT_EQ("loaded", error) << c.what;
+    } else {
+      EXPECT_EQ(0u, error.find("assets/" + path + ".ttf: damaged font: ")) << c.what << ": " << error;
+      EXPECT_NE(std::string::npos, error.find(c.error)) << c.what << ": " << error;
+    }
+  }
 }
 
 TEST(UiSprites, TheGeneratedAtlasHasEveryUiSpriteAndTheCoinSetSharesIt) {
