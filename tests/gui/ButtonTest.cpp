@@ -7,7 +7,7 @@
 
 using namespace qw;
 using test::GuiScene;
-using test::RectSpec;
+using test::RectPlacement;
 
 namespace {
 
@@ -21,9 +21,9 @@ class Buttons : public ::testing::Test {
     centre = ui.ScreenCentre(*play->GetComponent<RectTransform>());
   }
 
-  Button& AddButton(const std::string& name, const RectSpec& spec, const std::string& operation,
+  Button& AddButton(const std::string& name, const RectPlacement& place, const std::string& operation,
                     Node* parent = nullptr) {
-    Image& image = ui.AddImage(name, spec, parent);
+    Image& image = ui.AddImage(name, place, parent);
     Button& button = image.GetNode().AddComponent<Button>();
     button.OnClick = {operation};
     return button;

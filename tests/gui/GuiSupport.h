@@ -13,7 +13,7 @@
 
 namespace qw::test {
 
-struct RectSpec {
+struct RectPlacement {
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 size{100.0f, 100.0f};
@@ -36,18 +36,18 @@ class GuiScene {
   }
 
   // A node with a rect below parent (the canvas when none).
-  RectTransform& Add(const std::string& name, const RectSpec& spec = {}, Node* parent = nullptr) {
+  RectTransform& Add(const std::string& name, const RectPlacement& place = {}, Node* parent = nullptr) {
     Node& node = world.CreateNode(name, parent ? parent : &canvas->GetNode());
     auto& rect = node.AddComponent<RectTransform>();
-    rect.AnchorMin = spec.anchorMin;
-    rect.AnchorMax = spec.anchorMax;
-    rect.SizeDelta = spec.size;
-    rect.AnchoredPosition = spec.position;
-    rect.Pivot = spec.pivot;
+    rect.AnchorMin = place.anchorMin;
+    rect.AnchorMax = place.anchorMax;
+    rect.SizeDelta = place.size;
+    rect.AnchoredPosition = place.position;
+    rect.Pivot = place.pivot;
     return rect;
   }
-  Image& AddImage(const std::string& name, const RectSpec& spec = {}, Node* parent = nullptr) {
-    return Add(name, spec, parent).GetNode().AddComponent<Image>();
+  Image& AddImage(const std::string& name, const RectPlacement& place = {}, Node* parent = nullptr) {
+    return Add(name, place, parent).GetNode().AddComponent<Image>();
   }
 
   void Frame(float seconds = 1.0f / 60.0f) { world.Step(seconds); }

@@ -11,7 +11,7 @@
 
 using namespace qw;
 using test::GuiScene;
-using test::RectSpec;
+using test::RectPlacement;
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(CanvasScale, TheCanvasCoversTheScreenAndItsCameraMapsCanvasUnitsToPixels) {
 TEST(RectLayout, AnchorsPivotsAndOffsetsPlaceRectsAtEitherWindowShape) {
   struct Case {
     const char* what;
-    RectSpec spec;
+    RectPlacement place;
     // Expected local position and rect for a canvas of w x h units.
     Vec2 (*position)(float w, float h);
     UiRect (*rect)(float w, float h);
@@ -116,7 +116,7 @@ TEST(RectLayout, AnchorsPivotsAndOffsetsPlaceRectsAtEitherWindowShape) {
   for (const Screen& s : screens) {
     GuiScene ui(s.width, s.height);
     std::vector<RectTransform*> rects;
-    for (const Case& c : cases) rects.push_back(&ui.Add(c.what, c.spec));
+    for (const Case& c : cases) rects.push_back(&ui.Add(c.what, c.place));
     ui.Frame();
     for (std::size_t i = 0; i < rects.size(); ++i) {
       const std::string what = std::string(cases[i].what) + " at " + std::to_string(s.width);
