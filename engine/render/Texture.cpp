@@ -2,12 +2,31 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/Files.h"
 #include "core/Log.h"
+#include "render/PngCheck.h"
 #include "scene/JsonAsset.h"
 
+namespace {
+
+// What one decode may allocate at a time, set from the image's header before stb_image starts: a
+// compressed stream that inflates far past the image it describes is refused when it outgrows this,
+// not after it has taken gigabytes.
+thread_local std::size_t t_decodeBudget = 0;
+
+void* DecodeMalloc(std::size_t size) { return size > t_decodeBudget ? nullptr : std::malloc(size); }
+void* DecodeRealloc(void* block, std::size_t size) {
+  return size > t_decodeBudget ? nullptr : std::realloc(block, size);
+}
+
+}  // namespace
+
+#define STBI_MALLOC(size) DecodeMalloc(size)
+#define STBI_REALLOC(block, size) DecodeRealloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STB_IMAGE_IMPLEMENTATION
@@ -16,7 +35,7 @@
 namespace qw {
 
 namespace {
-constexpr int kMaxSide = 8192;  // larger images are refused rather than eating a phone's memory
+constexpr int kMaxSide = 8192;  // textures made in code; files are held to kMaxPngSide
 }
 
 Texture::Texture(int width, int height, std::string name)
@@ -74,17 +93,28 @@ std::unique_ptr<Texture> Texture::Decode(std::string_view bytes, std::string nam
     error = "file too large";
     return nullptr;
   }
+  if (std::string problem = CheckPng(bytes); !problem.empty()) {
+    error = std::move(problem);
+    return nullptr;
+  }
   int w = 0, h = 0, channels = 0;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels)) {
     error = std::string("not a readable PNG (") + stbi_failure_reason() + ")";
     return nullptr;
   }
-  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
-    error = "image size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." + std::to_string(kMaxSide);
+  if (w < 1 || h < 1 || w > kMaxPngSide || h > kMaxPngSide) {
+    error =
+        "image size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." + std::to_string(kMaxPngSide);
     return nullptr;
   }
+  // The largest block a well-formed decode of this image takes: its rows inflated at 16-bit RGBA with their
+  // filter bytes, or its pixels, twice over for stb's doubling growth, or the compressed data gathered
+  // from the file (at most its size, doubled the same way).
+  const std::size_t side = static_cast<std::size_t>(w), rows = static_cast<std::size_t>(h);
+  t_decodeBudget = std::max(2 * (side * rows * 8 + 8 * rows) + (std::size_t{1} << 16), 2 * bytes.size() + 8192);
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  t_decodeBudget = 0;
   if (!pixels) {
     error = std::string("not a readable PNG (") + stbi_failure_reason() + ")";
     return nullptr;

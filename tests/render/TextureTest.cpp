@@ -31,6 +31,38 @@ std::string Png(int width, int height, int channels, const std::vector<std::uint
   return out;
 }
 
+// A PNG chunk: its declared length (the body's own unless given), type, body and a CRC, which the
+// decoder does not check and is left zero.
+std::string Chunk(const char* type, const std::string& body, std::uint32_t declared) {
+  std::string out;
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(declared >> shift & 0xFF);
+  return out + type + body + std::string(4, '\0');
+}
+std::string Chunk(const char* type, const std::string& body = "") {
+  return Chunk(type, body, static_cast<std::uint32_t>(body.size()));
+}
+
+const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+
+// The 13-byte image header: width, height, bit depth, colour type, then compression, filter, interlace.
+std::string Header(std::uint32_t width, std::uint32_t height, int depth = 8, int colourType = 6, int interlace = 0) {
+  std::string body;
+  for (std::uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) body += static_cast<char>(v >> shift & 0xFF);
+  body += {static_cast<char>(depth), static_cast<char>(colourType), 0, 0, static_cast<char>(interlace)};
+  return kSignature + Chunk("IHDR", body);
+}
+
+// Compressed image data: a zlib stream of the given bytes.
+std::string Deflated(const std::string& raw) {
+  int length = 0;
+  unsigned char* packed = stbi_zlib_compress(reinterpret_cast<unsigned char*>(const_cast<char*>(raw.data())),
+                                             static_cast<int>(raw.size()), &length, 8);
+  std::string out(reinterpret_cast<const char*>(packed), static_cast<std::size_t>(length));
+  STBIW_FREE(packed);
+  return out;
+}
+
 // Top row red, green; bottom row blue, a dim half-transparent grey-blue.
 std::string FourColours() { return Png(2, 2, 4, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 128}); }
 
@@ -82,6 +114,29 @@ TEST(Texture, UnreadableImagesAreRefusedWithAReason) {
       {"text", "this is not an image at all", "not a readable PNG"},
       {"cut off after its header", FourColours().substr(0, 40), "not a readable PNG"},
       {"too wide", Png(8193, 1, 1, std::vector<std::uint8_t>(8193, 7)), "8193x1"},
+      {"wider than a texture may be", Png(2049, 1, 1, std::vector<std::uint8_t>(2049, 7)), "2049x1 is outside 1..2048"},
+      {"taller than a texture may be", Header(1, 70000) + Chunk("IDAT", "x") + Chunk("IEND"), "1x70000"},
+      {"without a signature", FourColours().substr(8), "no PNG signature"},
+      {"without an image header", kSignature + Chunk("IDAT", "x") + Chunk("IEND"), "no image header"},
+      {"with a bit depth its colour type lacks", Header(1, 1, 4, 6) + Chunk("IDAT", "x") + Chunk("IEND"),
+       "bit depth 4 with colour type 6"},
+      {"with an unknown interlace method", Header(1, 1, 8, 6, 2) + Chunk("IDAT", "x") + Chunk("IEND"), "interlace"},
+      // 41 bytes: an empty image data chunk cut off before its CRC (stb copied from a null buffer).
+      {"cut short after an empty IDAT", Header(1, 1) + Chunk("IDAT").substr(0, 8), "cut short"},
+      {"with an empty first IDAT", Header(1, 1) + Chunk("IDAT") + Chunk("IDAT", Deflated(std::string(5, '\0'))) +
+                                       Chunk("IEND"),
+       "the first image data chunk (IDAT) is empty"},
+      // 118 bytes whose image data claims 1.9 GB (stb allocated 2 GB before it noticed).
+      {"with an IDAT longer than the file", Header(1, 1) + Chunk("IDAT", std::string(73, 'z'), 1900000000u),
+       "chunk \"IDAT\" at byte 33 declares 1900000000 bytes but the file has 73 left"},
+      {"with a chunk longer than the file", Header(1, 1) + Chunk("tEXt", "", 5000) + Chunk("IEND"),
+       "chunk \"tEXt\" at byte 33 declares 5000 bytes but the file has 12 left"},
+      {"without image data", Header(1, 1) + Chunk("IEND"), "no image data"},
+      {"without an end", Header(1, 1) + Chunk("IDAT", Deflated(std::string(5, '\0'))), "no IEND"},
+      // 16 x 16 grey pixels whose data inflates to 4 MB: refused once it outgrows the image.
+      {"whose data inflates far past the image", Header(16, 16, 8, 0) + Chunk("IDAT", Deflated(std::string(4 << 20, '\0'))) +
+                                                     Chunk("IEND"),
+       "not a readable PNG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,6 +144,23 @@ TEST(Texture, UnreadableImagesAreRefusedWithAReason) {
     EXPECT_EQ(nullptr, Texture::Decode(c.bytes, "Bad", error));
     EXPECT_NE(std::string::npos, error.find(c.mention)) << error;
   }
+}
+
+TEST(Texture, ImagesAtTheLargestSideAndHandMadeChunksStillLoad) {
+  std::string error;
+  auto wide = Texture::Decode(Png(2048, 1, 1, std::vector<std::uint8_t>(2048, 7)), "Wide", error);
+  ASSERT_NE(nullptr, wide) << error;
+  EXPECT_EQ(2048, wide->Width());
+  EXPECT_EQ((RGBA32{7, 7, 7, 255}), wide->GetPixel(2047, 0));
+
+  // A grey 2 x 1 image built chunk by chunk, with an empty IDAT after the data and a text chunk.
+  const std::string rows("\0\x40\x80", 3);  // filter byte, then the two pixels
+  const std::string bytes = Header(2, 1, 8, 0) + Chunk("tEXt", std::string("Title\0Flume", 11)) +
+                            Chunk("IDAT", Deflated(rows)) + Chunk("IDAT") + Chunk("IEND");
+  auto grey = Texture::Decode(bytes, "Grey", error);
+  ASSERT_NE(nullptr, grey) << error;
+  EXPECT_EQ((RGBA32{0x40, 0x40, 0x40, 255}), grey->GetPixel(0, 0));
+  EXPECT_EQ((RGBA32{0x80, 0x80, 0x80, 255}), grey->GetPixel(1, 0));
 }
 
 TEST(Texture, EditsBumpTheVersionAndBadInputIsRefused) {
