@@ -4,6 +4,7 @@
 #   make play [ARGS="--frames 600 --seed 7"]   release build, then the game
 #   make test                                  sanitizer build (address + undefined), then CTest
 #   make bench [BENCH_ARGS=...]                release build, then the benchmarks
+#   make fuzz [FUZZ_SECONDS=10]                clang fuzz build, then every fuzz target (docs/fuzzing.md)
 #   make format                                clang-format over our sources
 #   make clean                                 removes the preset build folders
 
@@ -20,11 +21,13 @@ TEST_ENV := ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen UBSAN_OPTIONS=print_st
 
 FORMAT_DIRS := engine game tests bench tools
 
-.PHONY: help deps play test bench format clean
+FUZZ_SECONDS ?= 10
+
+.PHONY: help deps play test bench fuzz format clean
 .PRECIOUS: build/%/build.ninja
 
 help:
-	@sed -n '1,9s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '1,10s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
 
 deps:
 	@bash scripts/install-deps.sh
@@ -47,9 +50,19 @@ bench: build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target quillwave_bench
 	build/release/bench/quillwave_bench $(BENCH_ARGS)
 
+# The fuzz build needs clang's libFuzzer (and fontTools for its seeds); the other builds do not.
+build/fuzz/build.ninja: CMakePresets.json
+	@bash scripts/install-deps.sh --fuzz
+	cmake --preset fuzz
+	@touch $@
+
+fuzz: build/fuzz/build.ninja
+	cmake --build build/fuzz -j $(JOBS) --target qw_fuzz_all
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
 format:
 	@command -v clang-format >/dev/null || bash scripts/install-deps.sh clang-format
 	find $(FORMAT_DIRS) -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 -r clang-format -i
 
 clean:
-	rm -rf build/debug build/release build/asan
+	rm -rf build/debug build/release build/asan build/fuzz

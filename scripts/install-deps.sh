@@ -4,7 +4,8 @@
 # `make play`, `make test` and `make bench` call this every time, so the common case (everything is
 # already there) must cost one dpkg query and nothing else: apt-get only runs when a package is missing.
 #
-# Usage: scripts/install-deps.sh [EXTRA_PACKAGE...]   (extra packages are checked and installed too)
+# Usage: scripts/install-deps.sh [--fuzz] [EXTRA_PACKAGE...]   (extra packages are checked and installed too)
+#   --fuzz   also what `make fuzz` needs (clang's libFuzzer, fontTools for the font seeds); `make test` does not
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,13 @@ packages=(
   # Software GL (Mesa's llvmpipe) so the renderer runs on machines without a GPU or a display.
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2 xvfb xauth
 )
+# Only for `make fuzz`: clang 14 with its libFuzzer and sanitizer runtimes, and fontTools, which cuts
+# the small seed fonts out of DejaVu.
+fuzz_packages=(clang-14 libclang-rt-14-dev python3 python3-fonttools)
+if [[ ${1:-} == --fuzz ]]; then
+  shift
+  packages+=("${fuzz_packages[@]}")
+fi
 packages+=("$@")
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -204,7 +204,8 @@ bool PreferenceStore::Save() {
   }
 
   Json json = Json::object();
-  for (const auto& [key, value] : m_values) std::visit([&json, &key](const auto& v) { json[key] = v; }, value);
+  for (const auto& entry : m_values)  // not a structured binding: clang before 16 cannot capture one
+    std::visit([&json, &key = entry.first](const auto& v) { json[key] = v; }, entry.second);
   std::string why;
   if (!WriteFile(json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", why)) {
     Log::Error("Preferences not saved to ", FilePath().string(), ": ", why);

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' starting inputs: build/fuzz/seeds/<target>/.
+
+Usage: scripts/fuzz-seeds.py SEEDS_DIR ASSETS_DIR GENERATED_DIR
+
+Seeds come from the shipped assets where they are small enough to mutate quickly (the designer
+JSON, the chequer texture), and from small files made here in the same formats (PNGs of each colour
+type, WAVs of each sample size, a few-glyph subset of the UI font when fontTools is installed).
+The asset target's first byte picks the kind of file, so its seeds get the byte of their folder.
+"""
+import os
+import pathlib
+import struct
+import subprocess
+import sys
+import zlib
+
+seeds, assets, generated = (pathlib.Path(p) for p in sys.argv[1:4])
+
+def write(target, name, data):
+    folder = seeds / target
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(data if isinstance(data, bytes) else data.encode())
+
+# The stored record's text.
+for i, text in enumerate(["0,0,0,True,True,False,", "5O0,900,7,True,True,False,",
+                          "2147483647,-12,99,true,FALSE,True,", "12,40,3,True,False"]):
+    write("record", f"record-{i}", text)
+
+# prefs.json.
+for i, text in enumerate(['{"Quillwave::PlayerPrefs": "12,40,3,True,False,True,", "AdsTurn": 2, "PlayerName": "Ada"}\n',
+                          '{}', '{"a": [1, {"b": null}], "c": "\\u00e9"}']):
+    write("prefs", f"prefs-{i}", text)
+
+# Designer JSON: the kind byte follows fuzz/AssetTarget.cpp (scenes, tracks, meshes, materials, sprites, physics).
+kinds = {"scenes": 0, "ui": 0, "tracks": 1, "meshes": 2, "materials": 3, "sprites": 4, "physics": 5}
+for root in (assets, generated):
+    for path in sorted(root.rglob("*.json")):
+        top = path.relative_to(root).parts[0]
+        kind = kinds.get(top, 0)
+        data = path.read_bytes()
+        if len(data) <= 64 * 1024:
+            write("asset", "-".join(path.relative_to(root).parts), bytes([kind]) + data)
+write("asset", "mesh-primitive", bytes([2]) + b'{"primitive": "Torus", "tubeRadius": 0.15, "segments": 8, "tubeSegments": 6}')
+write("asset", "mesh-data", bytes([2]) + b'{"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,1,2], '
+      b'"uvs": [[0,0],[1,0],[0,1]], "colors": ["#FF0000", [0,1,0,1], "#0000FF"]}')
+
+# PNGs.
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+def png(width, height, depth, colour, rows, interlace=0, extra=b""):
+    header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+write("png", "rgba-4x4", png(4, 4, 8, 6, b"".join(b"\x00" + bytes(range(16)) for _ in range(4))))
+write("png", "rgb16-2x2", png(2, 2, 16, 2, b"".join(b"\x01" + bytes(12) for _ in range(2))))
+write("png", "grey1-8x2", png(8, 2, 1, 0, b"\x00\xa5\x02\x5a"))
+write("png", "palette-3x1", png(3, 1, 8, 3, b"\x00\x00\x01\x02",
+                                extra=chunk(b"PLTE", bytes(range(9))) + chunk(b"tRNS", b"\xff\x80")))
+write("png", "grey-alpha-interlaced-3x3", png(3, 3, 8, 4, bytes(60), interlace=1))
+for path in sorted(generated.rglob("*.png")):
+    if path.stat().st_size <= 16 * 1024:
+        write("png", path.name, path.read_bytes())
+
+# WAVs.
+def wav(channels, rate, bits, samples, extra=b""):
+    fmt = struct.pack("<HHIIHH", 1, channels, rate, rate * channels * bits // 8, channels * bits // 8, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + extra + b"data" + struct.pack("<I", len(samples)) + samples
+    if len(samples) % 2:
+        body += b"\0"
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+write("wav", "mono16", wav(1, 22050, 16, struct.pack("<8h", 0, 900, 1800, 900, 0, -900, -1800, -900)))
+write("wav", "stereo8", wav(2, 44100, 8, bytes([128, 128, 200, 60, 255, 0, 128, 128])))
+write("wav", "mono8-odd-with-list", wav(1, 8000, 8, bytes([128, 140, 150]), extra=b"LIST" + struct.pack("<I", 4) + b"INFO"))
+
+# Fonts: a few glyphs of the UI font (composite accents and kerning included) when fontTools is here.
+font_dir = pathlib.Path("/usr/share/fonts/truetype/dejavu")
+made = False
+for name, options in [("gpos-kerning", []), ("legacy-kern", ["--legacy-kern", "--drop-tables+=GPOS"])]:
+    out = seeds / "font" / f"dejavu-{name}.ttf"
+    out.parent.mkdir(parents=True, exist_ok=True)
+    command = [sys.executable, "-m", "fontTools.subset", str(font_dir / "DejaVuSans-Bold.ttf"), "--text=AVaTo?\u00e9\u00c5",
+               f"--output-file={out}", "--no-hinting", "--drop-tables+=FFTM,name,post,GSUB,OS/2,MATH"] + options
+    made |= subprocess.run(command, stderr=subprocess.DEVNULL).returncode == 0
+if not made:
+    print("fuzz-seeds: fontTools is missing (python3-fonttools); the font target starts from the whole UI font")
+    for path in sorted(generated.rglob("*.ttf")):
+        write("font", path.name, path.read_bytes())
