@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace qw {
 
@@ -123,6 +124,233 @@ std::string CheckCharacterMap(std::string_view bytes, const Table& cmap) {
   }
 }
 
+// Glyph outlines, read as stb_truetype reads them (it checks none of it). A simple glyph: contour
+// ends, instructions, then a flag per point (a flag may repeat) and the x and y steps the flags
+// call for; a composite glyph: components, each a glyph number, offsets and an optional scale.
+// stb_truetype follows components recursively, so they may not loop or nest deeply, and what
+// they add up to is bounded.
+constexpr int kMaxCompositeDepth = 8;                // real fonts nest accents two or three deep
+constexpr std::uint64_t kMaxGlyphVertices = 1 << 18;  // what one glyph's outline may come to
+
+struct Outline {
+  std::uint64_t vertices = 0;        // what stb_truetype allocates for it
+  std::vector<std::uint32_t> parts;  // a composite's glyph numbers
+  int height = 0;                    // composites: how many levels of parts lie below
+  int state = 0;                     // composites: 0 not yet summed, 1 being summed, 2 summed
+};
+
+std::string ReadSimpleGlyph(std::string_view bytes, std::size_t g, std::size_t start, std::size_t end, int contours,
+                            Outline& outline) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::string cut = Damaged("glyph " + std::to_string(g) + "'s outline runs past its end");
+  const std::size_t ends = start + 10, count = static_cast<std::size_t>(contours);
+  if (ends + 2 * count + 2 > end) return cut;
+  const std::size_t points = U16(bytes, ends + 2 * count - 2) + std::size_t{1};
+  std::size_t at = ends + 2 * count + 2 + U16(bytes, ends + 2 * count);
+  if (at > end) return cut;
+  std::vector<unsigned char> flags(points);
+  unsigned char flag = 0, repeat = 0;
+  for (std::size_t i = 0; i < points; ++i) {
+    if (repeat == 0) {
+      if (at >= end) return cut;
+      flag = b[at++];
+      if (flag & 8) {
+        if (at >= end) return cut;
+        repeat = b[at++];
+      }
+    } else {
+      --repeat;
+    }
+    flags[i] = flag;
+  }
+  std::uint64_t steps = 0;
+  for (unsigned char f : flags) steps += ((f & 2) ? 1 : (f & 16) ? 0 : 2) + ((f & 4) ? 1 : (f & 32) ? 0 : 2);
+  if (at + steps > end) return cut;
+  // Where contours start, as stb_truetype finds them: a contour that starts off the curve looks at
+  // the point after its first, which the last point does not have.
+  std::size_t next = 0, contour = 0;
+  for (std::size_t i = 0; i < points; ++i) {
+    if (i != next) continue;
+    if (!(flags[i] & 1)) {
+      if (i + 1 == points)
+        return Damaged("glyph " + std::to_string(g) + " ends with a contour of one point off the curve");
+      if (flags[i + 1] & 1) ++i;
+    }
+    next = U16(bytes, ends + 2 * contour) + std::size_t{1};
+    ++contour;
+  }
+  outline.vertices = points + 2 * count;
+  return "";
+}
+
+std::string ReadCompositeGlyph(std::string_view bytes, std::size_t g, std::size_t start, std::size_t end,
+                               Outline& outline) {
+  const std::string cut = Damaged("composite glyph " + std::to_string(g) + " runs past its end");
+  std::size_t at = start + 10;
+  for (bool more = true; more;) {
+    if (at + 4 > end) return cut;
+    const std::uint32_t flags = U16(bytes, at), part = U16(bytes, at + 2);
+    at += 4;
+    if (!(flags & 2))
+      return Damaged("composite glyph " + std::to_string(g) + " places a part by matching points, which is not read");
+    at += (flags & 1) ? 4 : 2;
+    at += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+    if (at > end) return cut;
+    outline.parts.push_back(part);
+    more = flags & 0x20;
+  }
+  return "";
+}
+
+// A composite's total, summing its parts (which may be composites too); depth is how far below the
+// glyph the check started from this one lies.
+std::string SumComposite(std::vector<Outline>& outlines, std::size_t g, int depth) {
+  if (outlines[g].state == 2) return "";
+  if (outlines[g].state == 1) return Damaged("composite glyph " + std::to_string(g) + " contains itself");
+  const std::string tooDeep = Damaged("composite glyphs nest more than " + std::to_string(kMaxCompositeDepth) + " deep");
+  if (depth > kMaxCompositeDepth) return tooDeep;
+  outlines[g].state = 1;
+  std::uint64_t total = 0;
+  int height = 0;
+  for (std::uint32_t part : outlines[g].parts) {
+    if (part >= outlines.size()) continue;  // stb_truetype draws nothing for it
+    if (std::string problem = SumComposite(outlines, part, depth + 1); !problem.empty()) return problem;
+    total += outlines[part].vertices;
+    height = std::max(height, outlines[part].height);
+    if (total > kMaxGlyphVertices)
+      return Damaged("composite glyph " + std::to_string(g) + " adds up to too many points");
+  }
+  if (height + 1 > kMaxCompositeDepth) return tooDeep;
+  outlines[g].vertices = total;
+  outlines[g].height = height + 1;
+  outlines[g].state = 2;
+  return "";
+}
+
+std::string CheckOutlines(std::string_view bytes, const Table& loca, const Table& glyf, std::uint32_t format,
+                          std::size_t glyphs) {
+  const std::size_t entry = format == 0 ? 2 : 4;
+  auto place = [&](std::size_t g) -> std::uint64_t {
+    const std::size_t at = loca.offset + g * entry;
+    return format == 0 ? std::uint64_t{U16(bytes, at)} * 2 : U32(bytes, at);
+  };
+  std::vector<Outline> outlines(glyphs);
+  for (std::size_t g = 0; g < glyphs; ++g) {
+    const std::uint64_t from = place(g), to = place(g + 1);
+    if (from == to) {
+      outlines[g].state = 2;  // no outline
+      continue;
+    }
+    const std::size_t start = glyf.offset + static_cast<std::size_t>(from), end = glyf.offset + static_cast<std::size_t>(to);
+    const int contours = static_cast<std::int16_t>(U16(bytes, start));
+    std::string problem;
+    if (contours > 0) {
+      problem = ReadSimpleGlyph(bytes, g, start, end, contours, outlines[g]);
+      outlines[g].state = 2;
+    } else if (contours < 0) {
+      problem = ReadCompositeGlyph(bytes, g, start, end, outlines[g]);
+    } else {
+      outlines[g].state = 2;
+    }
+    if (!problem.empty()) return problem;
+  }
+  for (std::size_t g = 0; g < glyphs; ++g)
+    if (std::string problem = SumComposite(outlines, g, 0); !problem.empty()) return problem;
+  return "";
+}
+
+// The GPOS pair kerning stb_truetype looks up (lookups of type 2, pair formats 1 and 2), with the
+// coverage and class tables they point to. Everything it can read must lie inside the table.
+class GposCheck {
+ public:
+  GposCheck(std::string_view bytes, const Table& gpos) : m_bytes(bytes), m_start(gpos.offset), m_end(gpos.offset + gpos.length) {}
+
+  std::string Check() {
+    if (!Has(m_start, 4)) return Outside();
+    if (U16(m_bytes, m_start) != 1 || U16(m_bytes, m_start + 2) != 0) return "";  // a version stb_truetype skips
+    if (!Has(m_start, 10)) return Outside();
+    const std::size_t list = m_start + U16(m_bytes, m_start + 8);
+    if (!Has(list, 2)) return Outside();
+    const std::size_t lookups = U16(m_bytes, list);
+    if (!Has(list, 2 + 2 * lookups)) return Outside();
+    for (std::size_t i = 0; i < lookups; ++i) {
+      const std::size_t lookup = list + U16(m_bytes, list + 2 + 2 * i);
+      if (!Has(lookup, 6)) return Outside();
+      if (U16(m_bytes, lookup) != 2) continue;  // only pair adjustments are read
+      const std::size_t subtables = U16(m_bytes, lookup + 4);
+      if (!Has(lookup, 6 + 2 * subtables)) return Outside();
+      for (std::size_t k = 0; k < subtables; ++k)
+        if (std::string problem = CheckPairs(lookup + U16(m_bytes, lookup + 6 + 2 * k)); !problem.empty())
+          return problem;
+    }
+    return "";
+  }
+
+ private:
+  bool Has(std::size_t at, std::uint64_t length) const { return at >= m_start && at <= m_end && length <= m_end - at; }
+  static std::string Outside() { return Damaged("the GPOS kerning lies outside its table"); }
+
+  // The largest coverage index the table can give (-1 for none), or false when it does not fit.
+  bool Coverage(std::size_t at, std::int64_t& largest) const {
+    largest = -1;
+    if (!Has(at, 2)) return false;
+    const std::uint32_t format = U16(m_bytes, at);
+    if (format != 1 && format != 2) return true;  // never matches
+    if (!Has(at, 4)) return false;
+    const std::size_t count = U16(m_bytes, at + 2);
+    if (format == 1) {
+      largest = static_cast<std::int64_t>(count) - 1;
+      return Has(at, 4 + 2 * count);
+    }
+    if (!Has(at, 4 + 6 * count)) return false;
+    for (std::size_t r = 0; r < count; ++r) {
+      const std::size_t range = at + 4 + 6 * r;
+      const std::int64_t first = U16(m_bytes, range), last = U16(m_bytes, range + 2), index = U16(m_bytes, range + 4);
+      if (last >= first) largest = std::max(largest, index + last - first);
+    }
+    return true;
+  }
+
+  bool ClassTable(std::size_t at) const {
+    if (!Has(at, 2)) return false;
+    switch (U16(m_bytes, at)) {
+      case 1: return Has(at, 6) && Has(at, 6 + 2 * std::uint64_t{U16(m_bytes, at + 4)});
+      case 2: return Has(at, 4) && Has(at, 4 + 6 * std::uint64_t{U16(m_bytes, at + 2)});
+      default: return true;  // never matches
+    }
+  }
+
+  std::string CheckPairs(std::size_t table) const {
+    if (!Has(table, 4)) return Outside();
+    std::int64_t largest = -1;
+    if (!Coverage(table + U16(m_bytes, table + 2), largest)) return Outside();
+    if (largest < 0) return "";  // covers nothing, so nothing past it is read
+    const std::uint32_t format = U16(m_bytes, table);
+    if (format != 1 && format != 2) return "";
+    if (!Has(table, 8)) return Outside();
+    if (U16(m_bytes, table + 4) != 4 || U16(m_bytes, table + 6) != 0) return "";  // value formats it skips
+    if (format == 1) {
+      if (!Has(table, 10)) return Outside();
+      const std::size_t sets = U16(m_bytes, table + 8);
+      // stb_truetype reads a covered glyph's pair set before it compares the index with the count.
+      if (static_cast<std::uint64_t>(largest) >= sets || !Has(table, 10 + 2 * sets)) return Outside();
+      for (std::size_t s = 0; s < sets; ++s) {
+        const std::size_t set = table + U16(m_bytes, table + 10 + 2 * s);
+        if (!Has(set, 2) || !Has(set, 2 + 4 * std::uint64_t{U16(m_bytes, set)})) return Outside();
+      }
+      return "";
+    }
+    if (!Has(table, 16)) return Outside();
+    if (!ClassTable(table + U16(m_bytes, table + 8)) || !ClassTable(table + U16(m_bytes, table + 10)))
+      return Outside();
+    const std::uint64_t classes1 = U16(m_bytes, table + 12), classes2 = U16(m_bytes, table + 14);
+    return Has(table, 16 + 2 * classes1 * classes2) ? "" : Outside();
+  }
+
+  std::string_view m_bytes;
+  std::size_t m_start, m_end;
+};
+
 }  // namespace
 
 std::string CheckTrueType(std::string_view bytes) {
@@ -154,6 +382,8 @@ std::string CheckTrueType(std::string_view bytes) {
 
   if (std::string problem = CheckGlyphPlaces(bytes, loca, glyf, U16(bytes, head.offset + 50), glyphs); !problem.empty())
     return problem;
+  if (std::string problem = CheckOutlines(bytes, loca, glyf, U16(bytes, head.offset + 50), glyphs); !problem.empty())
+    return problem;
   if (std::string problem = CheckCharacterMap(bytes, cmap); !problem.empty()) return problem;
 
   // The old kerning table: its first subtable's pairs, when it is a horizontal one.
@@ -165,6 +395,8 @@ std::string CheckTrueType(std::string_view bytes) {
           (kern.length < 12 || 18 + 6 * std::uint64_t{U16(bytes, kern.offset + 10)} > kern.length))))
       return Damaged("the kern table is cut short");
   }
+  if (const Table gpos = Find(bytes, "GPOS"); gpos.found)
+    if (std::string problem = GposCheck(bytes, gpos).Check(); !problem.empty()) return problem;
   return "";
 }
 

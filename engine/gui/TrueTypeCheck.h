@@ -3,11 +3,11 @@
 // checking them against the file's size. Before a font's bytes are handed over, CheckTrueType
 // checks the parts it reads by offset: the table directory, the fixed-size headers (head, maxp,
 // hhea), the metrics (hmtx), every glyph's place in glyf (loca, short or long), the one character
-// map subtable stb_truetype will use (and that its binary search stays inside it), and the old
-// kern table. Only TrueType outlines (glyf) are taken; CFF fonts are refused.
-//
-// Not checked: the inside of each glyph's outline and the GPOS kerning lookups, which stb_truetype
-// also reads unchecked.
+// map subtable stb_truetype will use (and that its binary search stays inside it), the old kern
+// table, every glyph's outline (points, flags and steps inside the glyph; composite parts that
+// neither loop nor nest more than 8 deep nor add up past 2^18 points) and the GPOS pair kerning it
+// looks up (coverage, pair sets and class tables inside the table). Only TrueType outlines (glyf)
+// are taken; CFF fonts are refused.
 
 #include <string>
 #include <string_view>
