@@ -80,6 +80,28 @@ struct FontBytes {
   // Where the character map records list subtable i: platform, encoding, offset.
   std::size_t MapRecord(std::size_t i) const { return Table("cmap") + 4 + 8 * i; }
   std::size_t MapSubtable(std::size_t i) const { return Table("cmap") + Get32(MapRecord(i) + 4); }
+  // Where a glyph's outline starts in the file (long offsets), and the first glyph with an outline
+  // of the kind: simple (contours > 0) or composite (contours < 0).
+  std::size_t Outline(std::size_t glyph) const { return Table("glyf") + Get32(LongLoca(glyph)); }
+  std::size_t FirstGlyph(bool composite) const {
+    for (std::size_t g = 0; g < Glyphs(); ++g) {
+      if (Get32(LongLoca(g)) == Get32(LongLoca(g + 1))) continue;
+      const auto contours = static_cast<std::int16_t>(Get16(Outline(g)));
+      if (composite ? contours < 0 : contours > 0) return g;
+    }
+    ADD_FAILURE() << "no " << (composite ? "composite" : "simple") << " glyph";
+    return 0;
+  }
+  // The first pair kerning subtable in GPOS (lookup type 2).
+  std::size_t PairKerning() const {
+    const std::size_t list = Table("GPOS") + Get16(Table("GPOS") + 8);
+    for (std::size_t i = 0; i < Get16(list); ++i) {
+      const std::size_t lookup = list + Get16(list + 2 + 2 * i);
+      if (Get16(lookup) == 2 && Get16(lookup + 4) > 0) return lookup + Get16(lookup + 6);
+    }
+    ADD_FAILURE() << "no pair kerning";
+    return 0;
+  }
   // Keeps the first `glyphs` glyphs, their offsets rewritten in the short format (halves, 16 bits).
   void ToShortLoca(std::size_t glyphs) {
     std::vector<std::uint32_t> offsets;
@@ -462,6 +484,41 @@ TEST_F(FontFiles, AFontWhoseOffsetsPointOutsideItsTablesIsRefusedNamingTheFile) 
        },
        "(format 4) overruns itself"},
       {"an unsupported format", [](FontBytes& f) { f.Set16(f.MapSubtable(4), 2); }, "character map format 2"},
+      {"a glyph's instructions running past it",
+       [](FontBytes& f) {
+         const std::size_t at = f.Outline(f.FirstGlyph(false));
+         f.Set16(at + 10 + 2 * f.Get16(at), 0xFFFF);  // the instruction length after the contour ends
+       },
+       "outline runs past its end"},
+      {"a glyph's points running past it",
+       [](FontBytes& f) {
+         const std::size_t at = f.Outline(f.FirstGlyph(false));
+         f.Set16(at + 10 + 2 * f.Get16(at) - 2, 0xFFF0);  // the last contour ends at point 65520
+       },
+       "outline runs past its end"},
+      {"a composite glyph that contains itself",
+       [](FontBytes& f) {
+         const std::size_t g = f.FirstGlyph(true);
+         f.Set16(f.Outline(g) + 12, static_cast<std::uint32_t>(g));
+       },
+       "contains itself"},
+      {"a composite glyph placed by matching points",
+       [](FontBytes& f) {
+         const std::size_t at = f.Outline(f.FirstGlyph(true)) + 10;
+         f.Set16(at, f.Get16(at) & ~2u);
+       },
+       "matching points"},
+      {"GPOS pair kerning past its table",
+       [](FontBytes& f) {
+         const std::size_t pairs = f.PairKerning();
+         if (f.Get16(pairs) == 1) {
+           f.Set16(pairs + 8, 0);  // no pair sets for the glyphs it covers
+         } else {
+           f.Set16(pairs + 12, 0xFFFF);  // 65535 x 65535 class records
+           f.Set16(pairs + 14, 0xFFFF);
+         }
+       },
+       "the GPOS kerning lies outside its table"},
   };
   for (const Case& c : cases) {
     FontBytes font = GeneratedFont();
