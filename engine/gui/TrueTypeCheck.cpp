@@ -23,12 +23,16 @@ struct Table {
   bool found = false;
 };
 
-// The first table with the tag, as stb_truetype takes it.
+// The first table with the tag, as stb_truetype takes it: one at offset 0 (over the directory) counts
+// as missing there, so it does here too (a maxp it misses would give it 65535 glyphs).
 Table Find(std::string_view bytes, std::string_view tag) {
   const std::size_t count = U16(bytes, 4);
   for (std::size_t t = 0; t < count; ++t) {
     const std::size_t record = 12 + t * 16;
-    if (bytes.substr(record, 4) == tag) return {U32(bytes, record + 8), U32(bytes, record + 12), true};
+    if (bytes.substr(record, 4) == tag) {
+      const std::size_t offset = U32(bytes, record + 8);
+      return {offset, U32(bytes, record + 12), offset != 0};
+    }
   }
   return {};
 }
