@@ -227,6 +227,7 @@ std::filesystem::path PreferenceStore::MoveAside(std::string& why) {
     why = ec.message();
     return {};
   }
+  SyncFolder();
   return aside;
 }
 
@@ -257,8 +258,8 @@ std::filesystem::path PreferenceStore::KeepAside(std::string_view key, std::stri
     ::unlink(temporary.c_str());
     return {};
   }
-  // A hard link gives the whole file its name only if the name is free, so an earlier copy is
-  // never replaced even by another process keeping one at the same moment.
+  // A hard link gives the whole file its name only if the name is still free when it is made, so
+  // an earlier copy is never replaced.
   const std::string base = FilePath().string() + ".damaged-" + UtcStamp();
   std::filesystem::path aside = base;
   for (int n = 2;; ++n) {
