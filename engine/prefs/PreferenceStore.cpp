@@ -268,8 +268,7 @@ std::filesystem::path PreferenceStore::KeepAside(std::string_view key, std::stri
       aside = base + "-" + std::to_string(n);
       continue;
     }
-    if ((errno == EPERM || errno == EOPNOTSUPP) && !Taken(aside) &&
-        ::rename(temporary.c_str(), aside.c_str()) == 0)
+    if ((errno == EPERM || errno == EOPNOTSUPP) && !Taken(aside) && ::rename(temporary.c_str(), aside.c_str()) == 0)
       break;  // a file system without hard links: checked, then renamed
     why = SystemError("cannot name", aside);
     ::unlink(temporary.c_str());

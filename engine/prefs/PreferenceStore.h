@@ -10,9 +10,10 @@
 // A file that cannot be read as a whole (not JSON, cut short, not an object, a number beyond a
 // double, nested deeper than kMaxDepth, larger than kMaxFileBytes) is moved aside as
 // prefs.json.broken-<UTC time>[-N] (never over an existing file) with one error line naming both
-// files, and the store starts empty. Nothing the JSON library throws leaves Load. A file whose object holds some values that are neither text
-// nor a 32-bit integer is moved aside the same way, and the store keeps its readable keys (written
-// back by the next Save). Either way nothing the player had is dropped without a trace.
+// files, and the store starts empty. Nothing the JSON library throws leaves Load. A file whose
+// object holds some values that are neither text nor a 32-bit integer is moved aside the same way,
+// and the store keeps its readable keys (written back by the next Save). Either way nothing the
+// player had is dropped without a trace.
 //
 // A caller that finds one of its values damaged keeps it with KeepAside before its repaired value
 // is saved over it: prefs.json.damaged-<UTC time>[-N] holds { key: value } exactly as stored.

@@ -181,8 +181,9 @@ TEST_F(StoredPlayerData, ADamagedRecordIsKeptAsideBeforeTheRepairIsSaved) {
         EXPECT_NE(std::find(now.begin(), now.end(), earlier), now.end()) << earlier;
         EXPECT_EQ(ReadJson(earlier), nlohmann::json({{kKey, c.stored}}));
       }
-      const fs::path added = *std::find_if(
-          now.begin(), now.end(), [&](const fs::path& p) { return std::find(kept.begin(), kept.end(), p) == kept.end(); });
+      const fs::path added = *std::find_if(now.begin(), now.end(), [&](const fs::path& p) {
+        return std::find(kept.begin(), kept.end(), p) == kept.end();
+      });
       EXPECT_EQ(ReadJson(added), nlohmann::json({{kKey, c.stored}}));
       EXPECT_NE(line.find(added.string()), std::string::npos) << line;
       kept.push_back(added);

@@ -170,7 +170,7 @@ struct CorruptCase {
   std::string bytes;
   std::map<std::string, std::int32_t> keptInts;  // what the store keeps from the file
   std::map<std::string, std::string> keptText;
-  std::vector<std::string> droppedKeys;  // named in the error line
+  std::vector<std::string> droppedKeys;   // named in the error line
   std::vector<std::string> notKept = {};  // readable on their own, but the whole file is refused
 };
 
@@ -210,24 +210,9 @@ const CorruptCase kCorrupt[] = {
     {"a negative number beyond a double", R"({"Level": 3, "AdsTurn": -1e999})", {}, {}, {}, {"Level"}},
     {"a number beyond a double inside a value", R"({"Level": 3, "Boats": [1, {"x": 1E+400}]})", {}, {}, {}, {"Level"}},
     {"a number beyond a double alone", "1e999", {}, {}, {}, {}},
-    {"one level past the limit",
-     R"({"a": )" + Nested(PreferenceStore::kMaxDepth) + R"(, "b": 3})",
-     {},
-     {},
-     {},
-     {"b"}},
-    {"deep objects followed by another key",
-     R"({"a": )" + Nested(1000, '{') + R"(, "b": 3})",
-     {},
-     {},
-     {},
-     {"b"}},
-    {"very deep arrays followed by another key",
-     R"({"a": )" + Nested(150000) + R"(, "b": 3})",
-     {},
-     {},
-     {},
-     {"b"}},
+    {"one level past the limit", R"({"a": )" + Nested(PreferenceStore::kMaxDepth) + R"(, "b": 3})", {}, {}, {}, {"b"}},
+    {"deep objects followed by another key", R"({"a": )" + Nested(1000, '{') + R"(, "b": 3})", {}, {}, {}, {"b"}},
+    {"very deep arrays followed by another key", R"({"a": )" + Nested(150000) + R"(, "b": 3})", {}, {}, {}, {"b"}},
     {"past the limit after text that ends in a backslash",
      R"({"Name": "back\\", "a": )" + Nested(PreferenceStore::kMaxDepth) + "}",
      {},

@@ -58,8 +58,7 @@ struct Child {
         return;
       }
       pending.append(buffer, static_cast<std::size_t>(n));
-      for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-      {
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
         lastAck = std::stol(pending.substr(0, end));  // a line cut short is never counted
         ++acks;
       }
@@ -100,8 +99,8 @@ std::optional<long> OnDisk(const fs::path& folder, std::string& what) {
   try {
     const nlohmann::json json = nlohmann::json::parse(text);
     const long n = json.at("Saves").get<long>();
-    const std::string want = std::to_string(n) + "," + std::to_string(n) + "," + std::to_string(n % 1000) +
-                             ",True,True,False,";
+    const std::string want =
+        std::to_string(n) + "," + std::to_string(n) + "," + std::to_string(n % 1000) + ",True,True,False,";
     if (json.at("Quillwave::PlayerPrefs").get<std::string>() == want && json.size() == 2) return n;
     what = "a record from another save: " + text;
   } catch (const nlohmann::json::exception& e) {
@@ -182,8 +181,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "run %ld: torn prefs.json: %s\n", run, what.c_str());
     } else if ((disk ? *disk : 0) < base) {
       ++lost;
-      std::fprintf(stderr, "run %ld: save %ld was acknowledged, but the file holds %ld\n", run, base,
-                   disk ? *disk : 0);
+      std::fprintf(stderr, "run %ld: save %ld was acknowledged, but the file holds %ld\n", run, base, disk ? *disk : 0);
     } else if ((disk ? *disk : 0) > base + 1) {
       ++torn;
       std::fprintf(stderr, "run %ld: the file holds save %ld, neither %ld nor the one after\n", run, *disk, base);
@@ -200,9 +198,10 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(folder);
 
-  std::printf("kills: %ld, torn files: %ld, lost acknowledged saves: %ld (saves acknowledged: %ld, kills after"
-              " a save: %ld, children that ended by themselves: %ld)\n",
-              killed, torn, lost, acknowledged, killsWithSaves, notKilled);
+  std::printf(
+      "kills: %ld, torn files: %ld, lost acknowledged saves: %ld (saves acknowledged: %ld, kills after"
+      " a save: %ld, children that ended by themselves: %ld)\n",
+      killed, torn, lost, acknowledged, killsWithSaves, notKilled);
   // No save acknowledged at all would make the figures say nothing.
   const bool ok = torn == 0 && lost == 0 && notKilled == 0 && killsWithSaves > kills / 2;
   return ok ? 0 : 1;
