@@ -32,7 +32,8 @@ class App {
   bool Start();
   // One frame; false once the app should stop (frame limit reached or quit requested).
   bool RunOneFrame();
-  // Native loop: frames until stopped; paces to about 60 frames a second when time is measured.
+  // Native loop: frames until stopped; paces to about 60 frames a second when time is measured and
+  // vsync is on (FramePacer), and runs flat out with a fixed frame time or --no-vsync.
   int Run();
   // Prints a template as loaded to stdout; 0, or 1 when it does not load.
   int DumpTemplate(const std::string& path);
