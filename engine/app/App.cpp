@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/FramePacer.h"
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "audio/OpenAlBackend.h"
@@ -38,7 +37,10 @@ void OnSignal(int) { g_signalled = 1; }
 }  // namespace
 
 App::App(AppOptions options, const std::vector<Registration>& registrations, std::unique_ptr<Platform> platform)
-    : m_options(std::move(options)), m_platform(std::move(platform)), m_clock(m_options.fixedDt) {
+    : m_options(std::move(options)),
+      m_platform(std::move(platform)),
+      m_clock(m_options.fixedDt),
+      m_pacer(m_options.fixedDt, m_options.vsync) {
   if (!m_platform) m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
   // The engine's own components are always there.
   RegisterRenderComponents(m_registry);
@@ -180,10 +182,9 @@ int App::Status() const {
 }
 
 int App::Run() {
-  FramePacer pacer(m_options.fixedDt, m_options.vsync);
-  pacer.Begin(std::chrono::steady_clock::now());
+  m_pacer.Begin(std::chrono::steady_clock::now());
   while (RunOneFrame())
-    if (auto until = pacer.After(std::chrono::steady_clock::now())) std::this_thread::sleep_until(*until);
+    if (auto until = m_pacer.After(std::chrono::steady_clock::now())) std::this_thread::sleep_until(*until);
   if (!m_options.screenshot.empty() && !m_screenshotTaken)
     Log::Error("Screenshot ", m_options.screenshot, ": the run ended before frame ", m_options.screenshotFrame,
                "; nothing was written");

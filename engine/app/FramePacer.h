@@ -27,8 +27,8 @@ class FramePacer {
   // is never made up with a burst of unpaced frames.
   std::optional<TimePoint> After(TimePoint now) {
     if (!m_paces) return std::nullopt;
-    m_frameStart += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<float>(kFrameTime));
+    m_frameStart +=
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(kFrameTime));
     if (m_frameStart > now) return m_frameStart;
     m_frameStart = now;
     return std::nullopt;
