@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -38,6 +39,43 @@ bool Taken(const std::filesystem::path& path) {
 
 std::string SystemError(std::string_view what, const std::filesystem::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+// Whether brackets nest deeper than the limit anywhere in text, counted outside strings in one pass,
+// so a hostile file is refused before any tree is built for it. Text that is not JSON counts as it
+// comes; the parser reports it afterwards.
+bool NestsDeeperThan(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// A library message for a log line: a hostile file can make it as long as the file.
+std::string Clipped(std::string text) {
+  constexpr std::size_t kMost = 160;
+  if (text.size() > kMost) text = text.substr(0, kMost) + "...";
+  return text;
+}
+
+Json AsJson(const std::variant<std::string, std::int32_t>& value) {
+  return std::visit([](const auto& v) { return Json(v); }, value);
 }
 
 }  // namespace
@@ -86,6 +124,11 @@ void PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
 
 bool PreferenceStore::HasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
 
+bool PreferenceStore::HoldsText(std::string_view key) const {
+  auto it = m_values.find(key);
+  return it != m_values.end() && std::holds_alternative<std::string>(it->second);
+}
+
 void PreferenceStore::DeleteKey(std::string_view key) {
   auto it = m_values.find(key);
   if (it == m_values.end()) return;
@@ -99,11 +142,17 @@ void PreferenceStore::Load() {
 
   std::string problem;  // why the whole file is unusable
   std::vector<std::string> badKeys;
-  std::error_code regular;
+  std::error_code regular, sized;
   if (!std::filesystem::is_regular_file(file, regular)) {
     problem = "it is not a plain file";  // a folder or a pipe: never opened, and moving it aside is safe
+  } else if (std::filesystem::file_size(file, sized) > kMaxFileBytes && !sized) {
+    problem = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
   } else if (auto text = Files::ReadText(file); !text) {
     problem = "it cannot be read";
+  } else if (text->size() > kMaxFileBytes) {
+    problem = "larger than " + std::to_string(kMaxFileBytes) + " bytes";  // grew while it was read
+  } else if (NestsDeeperThan(*text, kMaxDepth)) {
+    problem = "nested deeper than " + std::to_string(kMaxDepth);
   } else {
     // Plain (map-backed) JSON: the ordered kind copies a value when its key list grows, which
     // recurses through a deeply nested value and overflows the stack on a hostile file.
@@ -118,6 +167,11 @@ void PreferenceStore::Load() {
       });
     } catch (const nlohmann::json::parse_error& e) {
       problem = "not valid JSON at byte " + std::to_string(e.byte);
+    } catch (const nlohmann::json::exception& e) {
+      // A number beyond a double ("1e999") is out_of_range, not a parse error.
+      problem = "not readable as JSON: " + Clipped(e.what());
+    } catch (const std::bad_alloc&) {
+      problem = "too large to read";
     }
     if (problem.empty() && !json.is_object()) problem = "not a JSON object";
     if (problem.empty()) {
@@ -173,6 +227,56 @@ std::filesystem::path PreferenceStore::MoveAside(std::string& why) {
     why = ec.message();
     return {};
   }
+  SyncFolder();
+  return aside;
+}
+
+std::filesystem::path PreferenceStore::KeepAside(std::string_view key, std::string& why) {
+  auto it = m_values.find(key);
+  if (it == m_values.end()) {
+    why = "no value under " + Quoted(std::string(key));
+    return {};
+  }
+  if (IsInMemory()) {
+    why = "the preferences are kept in memory only";
+    return {};
+  }
+  if (auto kept = m_keptAside.find(key); kept != m_keptAside.end() && kept->second.value == it->second)
+    return kept->second.file;
+
+  std::error_code ec;
+  std::filesystem::create_directories(m_folder, ec);
+  if (ec) {
+    why = "cannot make the folder " + m_folder.string() + ": " + ec.message();
+    return {};
+  }
+  Json json = Json::object();
+  json[it->first] = AsJson(it->second);
+  std::filesystem::path temporary = FilePath();
+  temporary += ".damaged.tmp";
+  if (!WriteSynced(temporary, json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", why)) {
+    ::unlink(temporary.c_str());
+    return {};
+  }
+  // A hard link gives the whole file its name only if the name is still free when it is made, so
+  // an earlier copy is never replaced.
+  const std::string base = FilePath().string() + ".damaged-" + UtcStamp();
+  std::filesystem::path aside = base;
+  for (int n = 2;; ++n) {
+    if (::link(temporary.c_str(), aside.c_str()) == 0) break;
+    if (errno == EEXIST) {
+      aside = base + "-" + std::to_string(n);
+      continue;
+    }
+    if ((errno == EPERM || errno == EOPNOTSUPP) && !Taken(aside) && ::rename(temporary.c_str(), aside.c_str()) == 0)
+      break;  // a file system without hard links: checked, then renamed
+    why = SystemError("cannot name", aside);
+    ::unlink(temporary.c_str());
+    return {};
+  }
+  ::unlink(temporary.c_str());
+  SyncFolder();
+  m_keptAside.insert_or_assign(it->first, Kept{it->second, aside});
   return aside;
 }
 
@@ -219,10 +323,26 @@ bool PreferenceStore::WriteFile(const std::string& text, std::string& why) const
   const std::filesystem::path file = FilePath();
   std::filesystem::path temporary = file;
   temporary += ".tmp";
+  // The data must be on disk before the rename makes it the file: otherwise a power cut could
+  // leave a renamed but empty prefs.json.
+  bool written = WriteSynced(temporary, text, why);
+  if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
+    why = SystemError("cannot replace " + file.string() + " with", temporary);
+    written = false;
+  }
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename reaches the disk with the folder's own flush; best effort, the file is whole anyway.
+  SyncFolder();
+  return true;
+}
 
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool PreferenceStore::WriteSynced(const std::filesystem::path& path, const std::string& text, std::string& why) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    why = SystemError("cannot open", temporary);
+    why = SystemError("cannot open", path);
     return false;
   }
   const char* at = text.data();
@@ -238,28 +358,20 @@ bool PreferenceStore::WriteFile(const std::string& text, std::string& why) const
     at += n;
     left -= static_cast<std::size_t>(n);
   }
-  // The data must be on disk before the rename makes it the file: otherwise a power cut could
-  // leave a renamed but empty prefs.json.
   if (written && ::fsync(fd) != 0) written = false;
-  if (!written) why = SystemError("cannot write", temporary);
+  if (!written) why = SystemError("cannot write", path);
   if (::close(fd) != 0 && written) {
-    why = SystemError("cannot write", temporary);
+    why = SystemError("cannot write", path);
     written = false;
   }
-  if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
-    why = SystemError("cannot replace " + file.string() + " with", temporary);
-    written = false;
-  }
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  // The rename reaches the disk with the folder's own flush; best effort, the file is whole anyway.
+  return written;
+}
+
+void PreferenceStore::SyncFolder() const {
   if (int folder = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
     ::fsync(folder);
     ::close(folder);
   }
-  return true;
 }
 
 }  // namespace qw

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -61,15 +62,31 @@ std::string PlayerData::ToStoredText() const {
   return text;
 }
 
-void PlayerData::Serialize() {
+bool PlayerData::Serialize() {
   m_store.SetString(PreferenceKey, ToStoredText());
-  m_store.Save();
+  return m_store.Save();
+}
+
+std::string PlayerData::KeepDamagedAside() {
+  std::string why;
+  const std::filesystem::path kept = m_store.KeepAside(PreferenceKey, why);
+  if (kept.empty()) return "; no copy of it could be kept (" + why + ")";
+  return "; the stored value is kept in " + kept.string();
 }
 
 void PlayerData::Deserialize() {
   if (!m_store.HasKey(PreferenceKey)) {
     m_soundOn = true;
     m_hapticOn = true;
+    return;
+  }
+  if (!m_store.HoldsText(PreferenceKey)) {
+    // The store holds text or a 32-bit integer, so this is a number.
+    m_coins = m_bestScore = m_levelProgress = 0;
+    m_soundOn = m_hapticOn = true;
+    m_shownHoldFlip = false;
+    Log::Error("PlayerData: the stored record \"", PreferenceKey, "\" is the number ", m_store.GetInt(PreferenceKey),
+               ", not text; the record starts fresh", KeepDamagedAside());
     return;
   }
   const std::string text = m_store.GetString(PreferenceKey, "");
@@ -109,7 +126,7 @@ void PlayerData::Deserialize() {
   }
   if (!ignored.empty())
     Log::Error("PlayerData: the stored record \"", PreferenceKey, "\" is damaged (", ignored,
-               "); those values start fresh and the rest is kept");
+               "); those values start fresh and the rest is kept", KeepDamagedAside());
 }
 
 void PlayerData::Tick() {

@@ -6,7 +6,10 @@
 //
 // A stored text that is short or has a piece that does not read is not thrown away: every piece
 // that reads is kept, the others keep a fresh record's values, and one error line says what was
-// ignored. The next save writes the repaired record.
+// ignored. Before that, the damaged value is kept aside exactly as it was stored
+// (PreferenceStore::KeepAside, prefs.json.damaged-<UTC time>[-N]) and the error line names the copy,
+// so the next save, which writes the repaired record, loses nothing. A number stored in place of the
+// text is reported as that number and kept aside the same way.
 
 #include <string>
 #include <string_view>
@@ -38,8 +41,9 @@ class PlayerData {
   void SetShownHoldFlip(bool value);
   bool IsDirty() const { return m_dirty; }
 
-  // Writes the record under PreferenceKey and saves the store to the device at once.
-  void Serialize();
+  // Writes the record under PreferenceKey and saves the store to the device at once; false when the
+  // store could not save (it has logged why and keeps the record for the next save).
+  bool Serialize();
   // Reads the record from the store; does not touch the changed flag.
   void Deserialize();
   // Writes the record if it changed since the last Tick.
@@ -55,6 +59,9 @@ class PlayerData {
     field = value;
     m_dirty = true;
   }
+
+  // Keeps the damaged stored value aside; the end of the error line that says where (or why not).
+  std::string KeepDamagedAside();
 
   PreferenceStore& m_store;
   bool m_dirty = false;

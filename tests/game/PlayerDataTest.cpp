@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "core/Files.h"
 #include "core/Log.h"
 #include "flow/PlayerData.h"
 #include "prefs/PreferenceStore.h"
@@ -104,3 +112,118 @@ TEST(PlayerData, StoredTextsAreReadPieceByPiece) {
     EXPECT_FALSE(data.IsDirty());
   }
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A data folder of its own (several build folders may run the tests at once).
+class StoredPlayerData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = fs::temp_directory_path() / ("qw-playerdata-" + std::to_string(::getpid()) + "-" + test->name());
+    fs::remove_all(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::vector<fs::path> Kept() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().starts_with("prefs.json.damaged-")) found.push_back(entry.path());
+    return found;
+  }
+  static nlohmann::json ReadJson(const fs::path& path) {
+    return nlohmann::json::parse(Files::ReadText(path).value_or("<missing>"));
+  }
+
+  fs::path folder;
+};
+
+struct DamagedCase {
+  const char* name;
+  nlohmann::json stored;  // the value under the record's key
+  Stored want;
+  const char* said;  // in the error line
+};
+
+// A damaged record is kept aside exactly before anything replaces it; each launch that finds it
+// damaged keeps its own copy, the readable pieces stay, and the next save writes the repaired record.
+TEST_F(StoredPlayerData, ADamagedRecordIsKeptAsideBeforeTheRepairIsSaved) {
+  const DamagedCase cases[] = {
+      {"a letter in a number", "5O0,900,7,True,True,False,", {0, 900, 7, true, true, false}, R"(coins "5O0")"},
+      {"cut short", "120,9", {120, 9, 0, true, true, false}, "level progress missing"},
+      {"a number, not text", 5, {0, 0, 0, true, true, false}, "is the number 5, not text"},
+      {"a negative number", -2147483648, {0, 0, 0, true, true, false}, "is the number -2147483648, not text"},
+  };
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const nlohmann::json file = {{kKey, c.stored}, {"Other", 1}};
+    std::vector<fs::path> kept;
+    for (int launch = 0; launch < 2; ++launch) {
+      SCOPED_TRACE(launch);
+      std::ofstream(folder / "prefs.json") << file.dump();
+      PreferenceStore store(folder);
+      LogCapture log;
+      PlayerData data(store);
+      ExpectStored(c.want, data);
+      ASSERT_EQ(1, log.Count(LogLevel::Error));
+      const std::string line = log.Lines()[0].text;
+      EXPECT_NE(line.find(c.said), std::string::npos) << line;
+      EXPECT_EQ(line.find(R"(coins "")"), std::string::npos) << line;
+
+      // One more copy each launch, naming the key and holding the value exactly; earlier ones stay.
+      std::vector<fs::path> now = Kept();
+      ASSERT_EQ(now.size(), kept.size() + 1);
+      for (const fs::path& earlier : kept) {
+        EXPECT_NE(std::find(now.begin(), now.end(), earlier), now.end()) << earlier;
+        EXPECT_EQ(ReadJson(earlier), nlohmann::json({{kKey, c.stored}}));
+      }
+      const fs::path added = *std::find_if(now.begin(), now.end(), [&](const fs::path& p) {
+        return std::find(kept.begin(), kept.end(), p) == kept.end();
+      });
+      EXPECT_EQ(ReadJson(added), nlohmann::json({{kKey, c.stored}}));
+      EXPECT_NE(line.find(added.string()), std::string::npos) << line;
+      kept.push_back(added);
+
+      // The save writes the repaired record; the copy stays as it was.
+      EXPECT_TRUE(data.Serialize());
+      const nlohmann::json saved = ReadJson(folder / "prefs.json");
+      EXPECT_EQ(saved.at(kKey), data.ToStoredText());
+      EXPECT_EQ(saved.at("Other"), 1);
+      EXPECT_EQ(ReadJson(added), nlohmann::json({{kKey, c.stored}}));
+      EXPECT_EQ(Kept().size(), kept.size()) << "the repaired record is not kept aside";
+    }
+  }
+}
+
+TEST_F(StoredPlayerData, AGoodRecordKeepsNothingAside) {
+  {
+    PreferenceStore store(folder);
+    PlayerData data(store);
+    data.SetCoins(40);
+    ASSERT_TRUE(data.Serialize());
+  }
+  PreferenceStore store(folder);
+  LogCapture log;
+  PlayerData data(store);
+  EXPECT_EQ(40, data.Coins());
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_TRUE(Kept().empty());
+}
+
+TEST(PlayerData, ADamagedRecordInAStoreInMemorySaysNoCopyWasKept) {
+  PreferenceStore store;
+  store.SetString(kKey, "5O0,900,7,True,True,False,");
+  LogCapture log;
+  PlayerData data(store);
+  ASSERT_EQ(1, log.Count(LogLevel::Error));
+  EXPECT_NE(log.Lines()[0].text.find("no copy of it could be kept (the preferences are kept in memory only)"),
+            std::string::npos)
+      << log.Lines()[0].text;
+  EXPECT_EQ(900, data.BestScore());
+}
+
+}  // namespace

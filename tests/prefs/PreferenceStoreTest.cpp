@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,8 +170,17 @@ struct CorruptCase {
   std::string bytes;
   std::map<std::string, std::int32_t> keptInts;  // what the store keeps from the file
   std::map<std::string, std::string> keptText;
-  std::vector<std::string> droppedKeys;  // named in the error line
+  std::vector<std::string> droppedKeys;   // named in the error line
+  std::vector<std::string> notKept = {};  // readable on their own, but the whole file is refused
 };
+
+std::string Nested(std::size_t depth, char open = '[') {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += open == '[' ? "[" : R"({"a":)";
+  text += open == '[' ? "" : "1";
+  for (std::size_t i = 0; i < depth; ++i) text += open == '[' ? ']' : '}';
+  return text;
+}
 
 // A file that is not a JSON object at all starts the store empty; an object with some unreadable
 // values keeps the others. Either way the file is moved aside untouched.
@@ -190,12 +200,44 @@ const CorruptCase kCorrupt[] = {
      {},
      {"Above", "Below", "Huge", "Whole"}},
     {"a key given twice", R"({"Coins": 5, "Coins": "x", "Other": 1})", {{"Other", 1}}, {}, {"Coins"}},
-    {"deeply nested",
-     R"({"a": )" + std::string(5000, '[') + std::string(5000, ']') + R"(, "b": 3})",
+    {"nested to the limit",  // the object itself is the first level
+     R"({"a": )" + Nested(PreferenceStore::kMaxDepth - 1) + R"(, "b": 3})",
      {{"b", 3}},
      {},
      {"a"}},
+    // Hostile files: the whole file is refused and the store starts empty.
+    {"a number beyond a double", R"({"Level": 3, "AdsTurn": 1e999})", {}, {}, {}, {"Level"}},
+    {"a negative number beyond a double", R"({"Level": 3, "AdsTurn": -1e999})", {}, {}, {}, {"Level"}},
+    {"a number beyond a double inside a value", R"({"Level": 3, "Boats": [1, {"x": 1E+400}]})", {}, {}, {}, {"Level"}},
+    {"a number beyond a double alone", "1e999", {}, {}, {}, {}},
+    {"one level past the limit", R"({"a": )" + Nested(PreferenceStore::kMaxDepth) + R"(, "b": 3})", {}, {}, {}, {"b"}},
+    {"deep objects followed by another key", R"({"a": )" + Nested(1000, '{') + R"(, "b": 3})", {}, {}, {}, {"b"}},
+    {"very deep arrays followed by another key", R"({"a": )" + Nested(150000) + R"(, "b": 3})", {}, {}, {}, {"b"}},
+    {"past the limit after text that ends in a backslash",
+     R"({"Name": "back\\", "a": )" + Nested(PreferenceStore::kMaxDepth) + "}",
+     {},
+     {},
+     {},
+     {"Name"}},
+    {"very deep and never closed", R"({"b": 3, "a": )" + std::string(150000, '['), {}, {}, {}, {"b"}},
+    {"larger than the bound",
+     R"({"b": 3, "pad": ")" + std::string(PreferenceStore::kMaxFileBytes, 'x') + R"("})",
+     {},
+     {},
+     {},
+     {"b"}},
 };
+
+// Brackets inside text (escaped quotes too) are not nesting.
+TEST_F(PreferenceStoreTest, BracketsInsideTextDoNotCountAsNesting) {
+  const std::string asJson = std::string(1000, '[') + R"(\")" + std::string(1000, '{');
+  WriteFile(File(), R"({"Name": ")" + asJson + R"(", "Level": 3})");
+  LogCapture log;
+  PreferenceStore store(folder);
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(store.GetString("Name"), std::string(1000, '[') + "\"" + std::string(1000, '{'));
+  EXPECT_EQ(store.GetInt("Level"), 3);
+}
 
 TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideWithOneErrorLine) {
   for (const CorruptCase& c : kCorrupt) {
@@ -221,6 +263,7 @@ TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideWithOneErrorLine) {
     }
     for (const auto& [key, value] : c.keptInts) EXPECT_EQ(store.GetInt(key, -7), value) << key;
     for (const auto& [key, value] : c.keptText) EXPECT_EQ(store.GetString(key), value) << key;
+    for (const std::string& key : c.notKept) EXPECT_FALSE(store.HasKey(key)) << key;
 
     // The readable keys go back into a whole prefs.json at the next save.
     ASSERT_TRUE(store.Save());
@@ -243,6 +286,81 @@ TEST_F(PreferenceStoreTest, ASecondUnreadableFileDoesNotReplaceTheFirst) {
   std::vector<std::string> contents = {Read(broken[0]), Read(broken[1])};
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{"first broken file", "second broken file"}));
+}
+
+// The damaged copies of values, by name.
+std::vector<fs::path> Damaged(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("prefs.json.damaged-")) found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST_F(PreferenceStoreTest, KeepAsideWritesTheValueExactlyToANewFileEachTime) {
+  const std::string odd = std::string("5O0,\"quoted\"\n") + '\0' + ",é🚤,";
+  {
+    PreferenceStore store(folder);
+    store.SetString("Record", odd);
+    store.SetInt("Count", -7);
+    ASSERT_TRUE(store.Save());
+  }
+  const std::string file = Read(File());
+  std::vector<fs::path> kept;
+  for (int launch = 0; launch < 3; ++launch) {
+    PreferenceStore store(folder);
+    std::string why;
+    const fs::path text = store.KeepAside("Record", why);
+    ASSERT_FALSE(text.empty()) << why;
+    EXPECT_EQ(store.KeepAside("Record", why), text) << "the same value again: the same copy";
+    const fs::path number = store.KeepAside("Count", why);
+    ASSERT_FALSE(number.empty()) << why;
+    EXPECT_NE(number, text);
+    EXPECT_EQ(nlohmann::json::parse(Read(text)), nlohmann::json({{"Record", odd}}));
+    EXPECT_EQ(nlohmann::json::parse(Read(number)), nlohmann::json({{"Count", -7}}));
+    EXPECT_EQ(text.parent_path(), folder);
+    EXPECT_TRUE(text.filename().string().starts_with("prefs.json.damaged-")) << text;
+    kept.push_back(text);
+    kept.push_back(number);
+
+    store.SetString("Record", "changed");  // a new value is a new copy
+    const fs::path changed = store.KeepAside("Record", why);
+    ASSERT_FALSE(changed.empty()) << why;
+    EXPECT_EQ(nlohmann::json::parse(Read(changed)), nlohmann::json({{"Record", "changed"}}));
+    kept.push_back(changed);
+  }
+  // Nine copies, none over another (they share a second, so most carry -N), no temporary file left,
+  // and prefs.json as it was.
+  EXPECT_EQ(Damaged(folder), [&] {
+    std::sort(kept.begin(), kept.end());
+    return kept;
+  }());
+  EXPECT_EQ(std::set<fs::path>(kept.begin(), kept.end()).size(), 9u);
+  EXPECT_EQ(Read(File()), file);
+  EXPECT_FALSE(fs::exists(folder / "prefs.json.damaged.tmp"));
+}
+
+TEST_F(PreferenceStoreTest, KeepAsideSaysWhyItKeptNothing) {
+  std::string why;
+  PreferenceStore memory;
+  memory.SetString("Record", "x");
+  EXPECT_TRUE(memory.KeepAside("Record", why).empty());
+  EXPECT_NE(why.find("in memory only"), std::string::npos) << why;
+
+  PreferenceStore store(folder);
+  why.clear();
+  EXPECT_TRUE(store.KeepAside("Missing", why).empty());
+  EXPECT_NE(why.find("\"Missing\""), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(folder));
+
+  // The temporary copy's name is taken by a folder: nothing is kept, and nothing else is touched.
+  store.SetString("Record", "x");
+  ASSERT_TRUE(store.Save());
+  fs::create_directories(folder / "prefs.json.damaged.tmp" / "in-the-way");
+  why.clear();
+  EXPECT_TRUE(store.KeepAside("Record", why).empty());
+  EXPECT_NE(why.find("prefs.json.damaged.tmp"), std::string::npos) << why;
+  EXPECT_EQ(PreferenceStore(folder).GetString("Record"), "x");
 }
 
 TEST_F(PreferenceStoreTest, TheWorldGivesTheSetStoreOrItsOwnInMemoryOne) {
