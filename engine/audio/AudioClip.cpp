@@ -11,6 +11,9 @@ namespace qw {
 
 namespace {
 
+// A sound file larger than this (six minutes of stereo at 44.1 kHz) is refused before it is read.
+constexpr std::uintmax_t kMaxWavBytes = 64u << 20;
+
 std::atomic<std::uint64_t> g_nextClipId{1};
 
 constexpr int kMaxSampleRate = 384000;
@@ -119,6 +122,10 @@ std::unique_ptr<AudioClip> AudioClip::DecodeWav(std::string_view bytes, std::str
 std::unique_ptr<AudioClip> AssetLoader<AudioClip>::Load(Resources& resources, std::string_view path) {
   std::filesystem::path file = resources.FileFor(path, ".wav");
   std::string display = resources.DisplayName(path, ".wav");
+  std::error_code sized;
+  if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxWavBytes)
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) + " bytes is larger than a sound may be (" +
+                                                    std::to_string(kMaxWavBytes) + ")");
   std::optional<std::string> bytes = Files::ReadText(file);
   if (!bytes)
     throw AssetError(AssetError::Kind::Missing,

@@ -16,6 +16,9 @@ namespace qw {
 
 namespace {
 
+// A font file larger than this (fifty times the UI font) is refused before it is read.
+constexpr std::uintmax_t kMaxFontBytes = 32u << 20;
+
 constexpr int kPadding = 2;     // clear pixels around each glyph, so linear filtering never reads a neighbour
 constexpr int kMaxSide = 2048;  // the largest texture OpenGL ES 3.0 and WebGL 2 promise
 
@@ -213,6 +216,10 @@ std::unique_ptr<FontAtlas> Font::Bake(int pixelsPerEm) const {
 std::unique_ptr<Font> AssetLoader<Font>::Load(Resources& resources, std::string_view path) {
   std::filesystem::path file = resources.FileFor(path, ".ttf");
   std::string display = resources.DisplayName(path, ".ttf");
+  std::error_code sized;
+  if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxFontBytes)
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) + " bytes is larger than a font may be (" +
+                                                    std::to_string(kMaxFontBytes) + ")");
   std::optional<std::string> bytes = Files::ReadText(file);
   if (!bytes)
     throw AssetError(AssetError::Kind::Missing,
