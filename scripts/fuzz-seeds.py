@@ -45,6 +45,39 @@ write("asset", "mesh-primitive", bytes([2]) + b'{"primitive": "Torus", "tubeRadi
 write("asset", "mesh-data", bytes([2]) + b'{"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,1,2], '
       b'"uvs": [[0,0],[1,0],[0,1]], "colors": ["#FF0000", [0,1,0,1], "#0000FF"]}')
 
+# Dictionaries for the JSON targets: every key the shipped files use, the component type names, and
+# the tokens that have hurt readers before (numbers past a double or an int, deep nesting, escapes).
+def dictionary(name, words):
+    tokens = sorted(set(words)) + ["1e999", "-1e999", "2147483647", "-2147483648", "4294967296",
+                                    "18446744073709551616", "1e-400", "[[[[[[[[", "{\"a\":{\"a\":", "\\u0000",
+                                    "\\ud800", "true", "false", "null", "#FF00FF", "../", "builtin/White"]
+    with open(seeds / f"{name}.dict", "w") as out:
+        for token in tokens:
+            out.write('"' + token.replace("\\", "\\\\").replace('"', '\\"') + '"\n')
+
+def keys(value, out):
+    if isinstance(value, dict):
+        for key, item in value.items():
+            out.append(f'"{key}"')
+            if key == "type" and isinstance(item, str):
+                out.append(f'"{item}"')
+            keys(item, out)
+    elif isinstance(value, list):
+        for item in value:
+            keys(item, out)
+
+import json
+words = []
+for root in (assets, generated):
+    for path in sorted(root.rglob("*.json")):
+        try:
+            keys(json.loads(path.read_text()), words)
+        except ValueError:
+            pass
+seeds.mkdir(parents=True, exist_ok=True)
+dictionary("asset", words)
+dictionary("prefs", ['"Quillwave::PlayerPrefs"', '"AdsTurn"', '",True,False,"'])
+
 # PNGs.
 def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))

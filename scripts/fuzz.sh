@@ -7,7 +7,8 @@
 #   FUZZ_ARGS=...    more libFuzzer flags for every target (e.g. "-fork=2 -ignore_crashes=1")
 #
 # Each target keeps its corpus in build/fuzz/corpus/<target> (it grows from run to run), starts
-# from build/fuzz/seeds/<target> (the shipped assets and small files made by fuzz-seeds.py) and the
+# from build/fuzz/seeds/<target> (the shipped assets and small files made by fuzz-seeds.py, with a
+# dictionary of keys and troublesome tokens for the JSON targets) and the
 # saved reproducers in tests/data/fuzz-regressions/<target>, writes what crashes it to
 # build/fuzz/crashes/<target>/ and its output to build/fuzz/logs/<target>.log. The status is 1 when
 # any target crashed.
@@ -36,10 +37,12 @@ run() {
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")" "$build/seeds/$target"
   local inputs=("$corpus" "$build/seeds/$target")
   [[ -d tests/data/fuzz-regressions/$target ]] && inputs+=("tests/data/fuzz-regressions/$target")
+  local dict=()
+  [[ -f $build/seeds/$target.dict ]] && dict=(-dict="$build/seeds/$target.dict")
   # A reader that takes over 10 s on one input, or 2 GB, has a fault of its own.
   env UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
     "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$crashes/" "${extra[@]}" "${inputs[@]}" >"$log" 2>&1
+    -artifact_prefix="$crashes/" "${dict[@]}" "${extra[@]}" "${inputs[@]}" >"$log" 2>&1
 }
 
 echo "fuzz: ${targets[*]} for ${seconds} s each, ${jobs} at a time"
