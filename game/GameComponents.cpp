@@ -30,6 +30,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<Player>();
   registry.Register<Track>();
   registry.Register<TrackViewer>();
+  registry.AddStartUpLoad(&GameSettings::LoadForStartUp);
 }
 
 }  // namespace qw

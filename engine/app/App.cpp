@@ -34,12 +34,13 @@ namespace qw {
 namespace {
 volatile std::sig_atomic_t g_signalled = 0;
 void OnSignal(int) { g_signalled = 1; }
-
-constexpr float kPacedFrameTime = 1.0f / 60.0f;
 }  // namespace
 
 App::App(AppOptions options, const std::vector<Registration>& registrations, std::unique_ptr<Platform> platform)
-    : m_options(std::move(options)), m_platform(std::move(platform)), m_clock(m_options.fixedDt) {
+    : m_options(std::move(options)),
+      m_platform(std::move(platform)),
+      m_clock(m_options.fixedDt),
+      m_pacer(m_options.fixedDt, m_options.vsync) {
   if (!m_platform) m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
   // The engine's own components are always there.
   RegisterRenderComponents(m_registry);
@@ -83,6 +84,16 @@ App::~App() {
 }
 
 bool App::Start() {
+  // Every asset start-up needs is read first: a bad one stops here with its one line, before any
+  // stored file, service or sound device is touched and before a component wakes on defaults.
+  Node* scene = nullptr;
+  try {
+    scene = &m_resources->LoadTemplate(m_options.scene);
+    for (ComponentRegistry::StartUpLoad load : m_registry.StartUpLoads()) load(*m_resources);
+  } catch (const AssetError& e) {
+    Log::Error(e.what());
+    return false;
+  }
   m_prefs = std::make_unique<PreferenceStore>(m_options.dataDir);
   m_world->SetService(m_prefs.get());
   if (m_options.noServices || m_options.dataDir.empty())
@@ -92,8 +103,7 @@ bool App::Start() {
   m_world->SetService<Services>(m_services.get());
   AudioSystem::Of(*m_world).SetBackend(SelectAudioBackend(m_options.headless));
   try {
-    Node& scene = m_resources->LoadTemplate(m_options.scene);
-    m_world->Instantiate(scene);
+    m_world->Instantiate(*scene);
   } catch (const AssetError& e) {
     Log::Error(e.what());
     return false;
@@ -172,18 +182,9 @@ int App::Status() const {
 }
 
 int App::Run() {
-  auto frameStart = std::chrono::steady_clock::now();
-  while (RunOneFrame()) {
-    if (m_options.fixedDt > 0.0f) continue;  // deterministic runs go as fast as they can
-    frameStart +=
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(kPacedFrameTime));
-    auto now = std::chrono::steady_clock::now();
-    if (frameStart > now) {
-      std::this_thread::sleep_until(frameStart);
-    } else {
-      frameStart = now;
-    }
-  }
+  m_pacer.Begin(std::chrono::steady_clock::now());
+  while (RunOneFrame())
+    if (auto until = m_pacer.After(std::chrono::steady_clock::now())) std::this_thread::sleep_until(*until);
   if (!m_options.screenshot.empty() && !m_screenshotTaken)
     Log::Error("Screenshot ", m_options.screenshot, ": the run ended before frame ", m_options.screenshotFrame,
                "; nothing was written");

@@ -8,6 +8,7 @@
 
 #include "app/AppOptions.h"
 #include "app/FrameClock.h"
+#include "app/FramePacer.h"
 #include "input/Input.h"
 #include "platform/Platform.h"
 #include "prefs/PreferenceStore.h"
@@ -32,7 +33,8 @@ class App {
   bool Start();
   // One frame; false once the app should stop (frame limit reached or quit requested).
   bool RunOneFrame();
-  // Native loop: frames until stopped; paces to about 60 frames a second when time is measured.
+  // Native loop: frames until stopped; paces to about 60 frames a second when time is measured and
+  // vsync is on (FramePacer), and runs flat out with a fixed frame time or --no-vsync.
   int Run();
   // Prints a template as loaded to stdout; 0, or 1 when it does not load.
   int DumpTemplate(const std::string& path);
@@ -47,6 +49,8 @@ class App {
   int Status() const;
   Resources& GetResources() { return *m_resources; }
   const AppOptions& Options() const { return m_options; }
+  // How Run spends the rest of each frame (paced to 60 a second, or flat out).
+  const FramePacer& Pacer() const { return m_pacer; }
 
  private:
   float NextFrameTime();
@@ -57,6 +61,7 @@ class App {
   Input m_input;
   LaunchOptions m_launch;
   FrameClock m_clock;
+  FramePacer m_pacer;
   ComponentRegistry m_registry;
   std::unique_ptr<Resources> m_resources;
   // The player's stored values and the outside services: made by Start (a dump or a test that never

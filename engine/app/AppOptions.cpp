@@ -44,7 +44,7 @@ std::string AppUsage(const std::vector<GameFlag>& gameFlags) {
          "  --scene PATH       start scene, as an asset path (default scenes/Main)\n"
          "  --dump-template P  print template P as the game reads it, every designer value included\n"
          "  --window WxH       window size in pixels (default 540x960, portrait)\n"
-         "  --no-vsync         do not wait for the display between frames\n"
+         "  --no-vsync         do not wait for the display or pace the frames: run as fast as it can\n"
          "  --gl API           auto (OpenGL ES 3.0, else desktop 3.3 core), es or core\n"
          "  --hold PATTERN     hold the screen at these seconds of game time, e.g. \"0.0-2.5,3.0-6.0\"\n"
          "  --screenshot FILE  write a PNG of one frame to FILE, then quit\n"
@@ -63,7 +63,12 @@ std::string DefaultDataDir() {
 ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::vector<GameFlag>& gameFlags) {
   AppOptions options;
   options.dataDir = DefaultDataDir();
-  auto fail = [](std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; };
+  // An option where a value should be ("--data-dir --frames 30"): the option is named, instead of
+  // being taken as the folder and the next word then refused as an unknown option.
+  std::string optionForValue;
+  auto fail = [&](std::string message) {
+    return ParsedOptions{std::nullopt, optionForValue.empty() ? std::move(message) : optionForValue};
+  };
   std::string toolScene;  // the scene of a designer tool that was asked for
   bool sceneGiven = false;
 
@@ -71,6 +76,10 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
     const std::string& flag = args[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) return false;
+      if (args[i + 1].starts_with("--")) {
+        optionForValue = flag + " needs a value, got the option " + args[i + 1];
+        return false;
+      }
       out = args[++i];
       return true;
     };

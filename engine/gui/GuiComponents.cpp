@@ -10,6 +10,20 @@
 
 namespace qw {
 
+namespace {
+
+// Labels that name no font load the default one as they wake: every screen of a scene would go
+// blank, so a missing or damaged default font is a start-up error, reported once, not per label.
+void LoadDefaultFont(Resources& resources) {
+  try {
+    resources.Load<Font>(Text::kDefaultFont);
+  } catch (const AssetError& e) {
+    throw AssetError(e.GetKind(), std::string(e.what()) + " (the labels' default font)");
+  }
+}
+
+}  // namespace
+
 void RegisterGuiComponents(ComponentRegistry& registry) {
   registry.Register<Canvas>();
   registry.Register<CanvasGroup>();
@@ -18,6 +32,7 @@ void RegisterGuiComponents(ComponentRegistry& registry) {
   registry.Register<Text>();
   registry.Register<Button>();
   registry.Register<Animator>();
+  registry.AddStartUpLoad(&LoadDefaultFont);
 }
 
 }  // namespace qw

@@ -17,6 +17,12 @@ bool ComponentRegistry::Contains(std::string_view typeName) const {
   return m_factories.find(typeName) != m_factories.end();
 }
 
+void ComponentRegistry::AddStartUpLoad(StartUpLoad load) {
+  for (StartUpLoad added : m_startUpLoads)
+    if (added == load) return;
+  m_startUpLoads.push_back(load);
+}
+
 void RegisterSceneComponents(ComponentRegistry& registry) { registry.Register<Spinner>(); }
 
 }  // namespace qw

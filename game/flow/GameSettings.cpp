@@ -45,16 +45,23 @@ void GameSettings::VisitFields(FieldVisitor& v) {
   v("TrackCurveSegmentTemplate", TrackCurveSegmentTemplate);
 }
 
+void GameSettings::LoadForStartUp(Resources& resources) {
+  Node& original = resources.LoadTemplate(kAssetPath);
+  if (!original.GetComponent<GameSettings>())
+    throw AssetError(AssetError::Kind::Invalid, resources.DisplayName(kAssetPath, ".json") + ": node \"" +
+                                                    original.Name() + "\": no GameSettings component");
+}
+
 GameSettings& GameSettings::Instance(World& world) {
   // A weak reference: a record deleted with its world is never handed out again.
   if (GameSettings* cached = ms_settings.Get(); cached && ms_world == &world) return *cached;
   Node* copy = nullptr;
   if (Resources* resources = world.GetResources()) {
-    if (Node* original = resources->TryLoadTemplate("GameSettings")) {
-      if (original->GetComponent<GameSettings>())
-        copy = &world.Instantiate(*original);
-      else
-        Log::Error("GameSettings: the asset \"GameSettings\" has no GameSettings component; using defaults");
+    try {
+      LoadForStartUp(*resources);
+      copy = &world.Instantiate(resources->LoadTemplate(kAssetPath));
+    } catch (const AssetError& e) {
+      Log::Error(e.what(), "; using the default settings");
     }
   } else {
     Log::Error("GameSettings: the scene has no asset store; using defaults");

@@ -101,10 +101,18 @@ class GameSettings : public Component {
 
   void VisitFields(FieldVisitor& v) override;
 
+  // The asset path of the record.
+  static constexpr std::string_view kAssetPath = "GameSettings";
+
   // The shared record of world's scene. The first call loads the asset "GameSettings" from the
   // world's resource store and makes one copy of it named "GameSettings"; later calls return the
-  // same record. An asset that cannot be loaded is logged and a record with the defaults is used.
+  // same record. The app has loaded the asset before the start scene (LoadForStartUp), so there
+  // this only copies it; a bare world whose asset cannot be loaded logs it and uses the defaults.
   static GameSettings& Instance(World& world);
+  // The game's start-up load: the asset "GameSettings" with its GameSettings component. Throws
+  // AssetError naming the file (and node, component and field), so a truncated or mistyped record
+  // stops start-up instead of letting the game run on defaults.
+  static void LoadForStartUp(Resources& resources);
 
   // The level list entry for level number n (levels repeat after the last), or nullptr when empty.
   const LevelDetails* LevelFor(int levelNumber) const;

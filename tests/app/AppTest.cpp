@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <regex>
+#include <sstream>
+
 #include "app/App.h"
 #include "app/AppOptions.h"
 #include "core/Log.h"
@@ -46,6 +51,80 @@ TEST(AppOptions, BadValuesNameTheFlag) {
     EXPECT_FALSE(p.options) << c.args[0];
     EXPECT_NE(std::string::npos, p.error.find(c.flag)) << p.error;
   }
+}
+
+// "--data-dir --frames 30" once took "--frames" as the folder and then refused "30". Every option
+// that takes a value, the game's own included, names itself and the option found in its place;
+// the options are read from --help, so a new one is covered as soon as it is listed.
+TEST(AppOptions, AnOptionWhereAValueBelongsIsRefusedNamingBoth) {
+  const std::vector<GameFlag> tools = {{"--view-track", "PATH", "view a track", "scenes/TrackViewer", {}},
+                                       {"--panel", "NAME", "open a panel", "", {"Home", "GameOver"}}};
+  std::vector<std::string> valueOptions;
+  std::istringstream help(AppUsage(tools));
+  const std::regex takesValue(R"(^  (--[a-z-]+) [A-Z]+\b.*)");
+  for (std::string line; std::getline(help, line);)
+    if (std::smatch m; std::regex_match(line, m, takesValue)) valueOptions.push_back(m[1]);
+  for (const char* expected : {"--frames", "--data-dir", "--screenshot-frame", "--view-track", "--panel"})
+    EXPECT_NE(valueOptions.end(), std::find(valueOptions.begin(), valueOptions.end(), expected)) << expected;
+
+  for (const std::string& option : valueOptions) {
+    for (const char* next : {"--frames", "--headless", "--no-vsync", "--help", "--view-track"}) {
+      ParsedOptions p = ParseAppOptions({option, next, "30"}, tools);
+      EXPECT_FALSE(p.options) << option << " " << next;
+      EXPECT_EQ(option + " needs a value, got the option " + next, p.error);
+    }
+  }
+  // One dash is a value like any other, judged by the option itself.
+  ParsedOptions negative = ParseAppOptions({"--frames", "-3", "--headless"});
+  EXPECT_FALSE(negative.options);
+  EXPECT_EQ("--frames needs a whole number of frames, 0 or more", negative.error);
+  ParsedOptions ordinary = ParseAppOptions({"--data-dir", "d", "--frames", "30"});
+  ASSERT_TRUE(ordinary.options) << ordinary.error;
+  EXPECT_EQ("d", ordinary.options->dataDir);
+  EXPECT_EQ(30, ordinary.options->frames);
+}
+
+// The native loop sleeps to about 60 frames a second only when time is measured and vsync is on:
+// --no-vsync and a fixed frame time run flat out.
+TEST(FramePacer, PacesOnlyMeasuredTimeWithVsync) {
+  using namespace std::chrono_literals;
+  struct Case {
+    std::vector<std::string> args;
+    bool paces;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"--no-vsync"}, false},
+      {{"--fixed-dt", "0.25"}, false},
+      {{"--fixed-dt", "0.25", "--no-vsync"}, false},
+      {{"--headless", "--no-vsync"}, false},
+  };
+  const FramePacer::TimePoint t{};
+  for (const Case& c : cases) {
+    ParsedOptions p = ParseAppOptions(c.args);
+    ASSERT_TRUE(p.options) << p.error;
+    AppOptions options = *p.options;
+    options.headless = true;
+    options.assetsDir = QW_ASSETS_DIR;
+    App app(options, {&RegisterSceneComponents});
+    EXPECT_EQ(c.paces, app.Pacer().PacesFrames()) << c.args.size();
+
+    FramePacer pacer(options.fixedDt, options.vsync);
+    pacer.Begin(t);
+    std::optional<FramePacer::TimePoint> until = pacer.After(t + 1ms);
+    EXPECT_EQ(c.paces, until.has_value()) << "a quick frame waits only when paced";
+    if (until) {
+      EXPECT_NEAR(1.0 / 60.0, std::chrono::duration<double>(*until - t).count(), 1e-6);
+    }
+  }
+
+  // A frame that overran goes straight on, and the schedule starts again from its end.
+  FramePacer paced(0.0f, true);
+  paced.Begin(t);
+  EXPECT_FALSE(paced.After(t + 50ms));
+  std::optional<FramePacer::TimePoint> next = paced.After(t + 51ms);
+  ASSERT_TRUE(next);
+  EXPECT_NEAR(0.05 + 1.0 / 60.0, std::chrono::duration<double>(*next - t).count(), 1e-6);
 }
 
 TEST(App, RunsTheStartSceneForTheFramesAskedWithTheGivenSeedAndFrameTime) {
