@@ -60,6 +60,7 @@ std::string FailurePosition(const std::string& text) {
   try {
     Json::sax_parse(text, &place);
   } catch (const std::exception&) {
+    // Only the place is wanted here; the first read already has the failure to report.
   }
   return place.byte ? Position(text, *place.byte) + ": " : "";
 }
@@ -85,7 +86,8 @@ Json ReadJsonAsset(const Resources& resources, std::string_view path) {
     throw AssetError(AssetError::Kind::Invalid,
                      display + ": " + Position(*text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" + what + ")");
   } catch (const Json::exception& e) {
-    throw AssetError(AssetError::Kind::Invalid, display + ": " + FailurePosition(*text) + "cannot be read (" + Problem(e) + ")");
+    throw AssetError(AssetError::Kind::Invalid,
+                     display + ": " + FailurePosition(*text) + "cannot be read (" + Problem(e) + ")");
   } catch (const std::bad_alloc&) {
     throw AssetError(AssetError::Kind::Invalid, display + ": too large to read");
   }
