@@ -167,6 +167,9 @@ std::unique_ptr<Mesh> AssetLoader<Mesh>::Load(Resources& resources, std::string_
   } catch (const FieldError& e) {
     const std::string where = e.Path().empty() ? "" : "field \"" + e.Path() + "\": ";
     throw AssetError(AssetError::Kind::Invalid, display + ": " + where + e.what());
+  } catch (const Json::exception& e) {
+    // Each value's kind is checked before it is taken; should one slip, the file is still named.
+    throw AssetError(AssetError::Kind::Invalid, display + ": unreadable value (" + e.what() + ")");
   }
   return mesh;
 }

@@ -213,6 +213,9 @@ class JsonReader final : public FieldVisitor {
       type.read(field, *it, m_context);
     } catch (const FieldError& e) {
       throw e.Within(name);
+    } catch (const Json::exception& e) {
+      // Readers check a value's kind before they take it; should one slip, the field is still named.
+      throw FieldError(name, std::string("unreadable value (") + e.what() + ")");
     }
   }
 

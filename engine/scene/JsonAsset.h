@@ -11,7 +11,9 @@
 
 namespace qw {
 
-// The parsed file; throws AssetError (Missing, or Invalid naming the file, line and column).
+// The parsed file; throws AssetError (Missing, or Invalid naming the file, line and column) and
+// nothing else: text nested deeper than JsonDepth::kMax is refused before it is parsed, and every
+// exception of the JSON library (a number too large for a double, say) becomes the file's error.
 Json ReadJsonAsset(const Resources& resources, std::string_view path);
 
 // The last piece of an asset path ("boats/Dinghy" -> "Dinghy"): the name an asset gets.

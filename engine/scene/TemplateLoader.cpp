@@ -106,6 +106,8 @@ class TemplateParser {
       FieldTraits<T>::Read(out, value, m_context);
     } catch (const FieldError& e) {
       Fail(path, "", key, e.what());
+    } catch (const Json::exception& e) {
+      Fail(path, "", key, std::string("unreadable value (") + e.what() + ")");
     }
     return out;
   }
@@ -141,7 +143,12 @@ std::unique_ptr<Node> AssetLoader<Node>::Load(Resources& resources, std::string_
   const std::string display = resources.DisplayName(path, ".json");
   const Json json = ReadJsonAsset(resources, path);
   TemplateParser parser(resources, display);
-  return parser.ParseNode(json, "", AssetName(path));
+  try {
+    return parser.ParseNode(json, "", AssetName(path));
+  } catch (const Json::exception& e) {
+    // The parser checks each value's kind before taking it; should one slip, the file is still named.
+    throw AssetError(AssetError::Kind::Invalid, display + ": unreadable value (" + e.what() + ")");
+  }
 }
 
 }  // namespace qw

@@ -217,24 +217,31 @@ TEST_F(SpriteSets, SpritesAreNamedInTheirSetByNameOrIndexAndCutFromTheAtlasSeenF
 TEST_F(SpriteSets, BadSpritesAndNamesAreReportedWithTheirFile) {
   WriteAtlas("sprites/Ui.png");
   struct Case {
-    const char* json;
-    const char* field;
+    std::string json;
+    std::string field;  // empty when the file cannot be read at all
+    std::string problem = "";
   } cases[] = {
       {R"({"Sprites": [{"Name": "Wide", "Rect": [1, 0, 4, 1]}]})", "Sprites[0].Rect"},
       // Too few pixels per unit would make the sprite infinitely large.
       {R"({"PixelsPerUnit": 1e-44, "Sprites": [{"Name": "A", "Rect": [0, 0, 4, 2]}]})", "PixelsPerUnit"},
       {R"({"Sprites": [{"Name": "A", "Rect": [0, 0, 4, 2], "PixelsPerUnit": 0.0005}]})", "Sprites[0].PixelsPerUnit"},
       {R"({"Sprites": [{"Name": "A", "Rect": [0, 0, 4, 2], "PixelsPerUnit": -2}]})", "Sprites[0].PixelsPerUnit"},
+      // A number too large for a double, and nesting that would exhaust the stack.
+      {R"({"Sprites": [{"Name": "A", "Rect": [0, 0, 1e999, 2]}]})", "", "number overflow parsing '1e999'"},
+      {R"({"Sprites": )" + std::string(300, '[') + std::string(300, ']') + R"(, "PixelsPerUnit": 1})", "",
+       "nested deeper than 256"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string path = "sprites/Bad" + std::to_string(i);
-    Write(path, R"({"Atlas": "sprites/Ui", )" + std::string(cases[i].json).substr(1));
+    Write(path, R"({"Atlas": "sprites/Ui", )" + cases[i].json.substr(1));
     try {
       resources->Load<SpriteSet>(path);
       ADD_FAILURE() << cases[i].json << " must be refused";
     } catch (const AssetError& e) {
-      const std::string where = "assets/" + path + ".json: field \"" + cases[i].field + "\"";
+      const std::string where =
+          "assets/" + path + ".json: " + (cases[i].field.empty() ? "" : "field \"" + cases[i].field + "\"");
       EXPECT_NE(std::string::npos, std::string(e.what()).find(where)) << e.what();
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(cases[i].problem)) << e.what();
     }
   }
   Write("sprites/Ok",

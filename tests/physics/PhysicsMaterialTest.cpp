@@ -68,7 +68,7 @@ TEST_F(PhysicsAssets, MaterialsLoadAndTemplatesNameThem) {
 
 TEST_F(PhysicsAssets, BadFilesNameTheFileAndTheField) {
   struct Case {
-    const char* text;
+    std::string text;
     std::vector<std::string> mentions;
   };
   const Case cases[] = {
@@ -79,6 +79,9 @@ TEST_F(PhysicsAssets, BadFilesNameTheFileAndTheField) {
       {R"({ "Friction": 0.5 })", {"field \"Friction\"", "unknown field"}},
       {R"({ "Bounciness": )", {"not valid JSON"}},
       {R"([ 0.5 ])", {"expected an object"}},
+      // A number too large for a double, and nesting that would exhaust the stack: the file is unreadable.
+      {R"({ "StaticFriction": -1e999 })", {"number overflow parsing '-1e999'"}},
+      {R"({ "Bounciness": )" + std::string(300, '{') + R"(, "StaticFriction": 1 })", {"nested deeper than 256"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -72,7 +72,7 @@ TEST_F(MaterialAssets, ReadsEveryField) {
 
 TEST_F(MaterialAssets, BadFilesNameTheFileAndTheField) {
   struct Case {
-    const char* text;
+    std::string text;
     std::vector<std::string> mentions;
   };
   const Case cases[] = {
@@ -89,6 +89,10 @@ TEST_F(MaterialAssets, BadFilesNameTheFileAndTheField) {
       {R"({ "MainTexture": "textures/Nope" })", {"field \"MainTexture\"", "textures/Nope", "assets/textures/Nope.png"}},
       {R"({ "Shader": "Lit", )", {"not valid JSON"}},
       {R"([ "Lit" ])", {"expected an object"}},
+      // A number too large for a double, and nesting that would exhaust the stack: the file is unreadable.
+      {R"({ "Floats": { "_Speed": 1e999 } })", {"line 1, column 25", "number overflow parsing '1e999'"}},
+      {R"({ "Floats": )" + std::string(300, '[') + std::string(300, ']') + R"(, "Shader": "Lit" })",
+       {"nested deeper than 256"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

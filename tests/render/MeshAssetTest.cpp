@@ -119,6 +119,11 @@ TEST_F(MeshAssets, BadFilesNameTheFileAndField) {
       {R"({ "vertices": "none", "triangles": [] })", {"field \"vertices\"", "expected a list"}},
       {R"({ "vertices": [[0, 0, 0], [0, 0]], "triangles": [] })", {"field \"vertices[1]\"", "expected [x, y, z]"}},
       {R"({ "vertices": [[0, 0, 1e39]], "triangles": [] })", {"field \"vertices[0]\"", "too large"}},
+      // Too large for a double, or nested deep enough to exhaust the stack: the file is unreadable.
+      {R"({ "vertices": [[0, 0, 1e999]], "triangles": [] })", {"line 1, column 23", "number overflow"}},
+      {R"({ "primitive": "Torus", "tubeRadius": 1e-99999 })", {"field \"tubeRadius\"", "below 0.5"}},
+      {R"({ "vertices": )" + std::string(20000, '[') + std::string(20000, ']') + R"(, "triangles": [] })",
+       {"nested deeper than 256"}},
       {R"({ "vertices": [[0, 0, 0], [0, 1, 0], [1, 0, 0]], "triangles": [0, 1, 3] })",
        {"field \"triangles[2]\"", "index 3 is outside the 3 vertices"}},
       {R"({ "vertices": [[0, 0, 0], [0, 1, 0], [1, 0, 0]], "triangles": [-1, 1, 2] })", {"field \"triangles[0]\""}},
@@ -142,7 +147,7 @@ TEST_F(MeshAssets, BadFilesNameTheFileAndField) {
       {R"({ "primitive": "Quad", "vertices": [] })", {"unknown key \"vertices\""}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
+    SCOPED_TRACE(c.json.substr(0, 80));
     Write("meshes/Bad", c.json);
     try {
       resources->Load<Mesh>("meshes/Bad");

@@ -174,6 +174,20 @@ TEST(PiecePlan, FaultsAreNamedWhereTheySit) {
     EXPECT_EQ(c.problem, Refusal([&] { ParsePlan(c.json, "Bad"); }));
   }
   EXPECT_TRUE(Refusal([] { ParsePlan("{ \"pieces\": [", "Bad"); }).starts_with("not valid JSON: "));
+  // A number too large for a double, and nesting deep enough to exhaust the stack, are refused as
+  // unreadable files before any piece is looked at.
+  const std::string deep = std::string(R"({"pieces": [["straight", 20, )") + std::string(20000, '{');
+  const std::pair<std::string, std::string> unreadable[] = {
+      {R"({"slope": 1e999, "pieces": [["straight", 20]]})", "cannot be read: "},
+      {R"({"pieces": [["straight", -1e999]]})", "cannot be read: "},
+      {deep + std::string(20000, '}') + "]]}", "nested deeper than 256 arrays and objects (at byte 282)"},
+      {deep, "nested deeper than 256 arrays and objects (at byte 282)"},
+  };
+  for (const auto& [json, problem] : unreadable) {
+    SCOPED_TRACE(json.substr(0, 60));
+    const std::string refusal = Refusal([&] { ParsePlan(json, "Bad"); });
+    EXPECT_TRUE(refusal.starts_with(problem)) << refusal;
+  }
 }
 
 TEST(PiecePlan, OptionsReachTheirPiece) {

@@ -1,9 +1,11 @@
 #include "trackgen/PiecePlan.h"
 
 #include <cmath>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
+#include "core/JsonDepth.h"
 #include "trackgen/Numbers.h"
 
 namespace trackgen {
@@ -134,11 +136,18 @@ bool IsPropType(std::string_view type) {
 }
 
 TrackPlan ParsePlan(std::string_view text, std::string name) {
+  if (auto deep = qw::JsonDepth::FindTooDeep(text))
+    Fail("", "nested deeper than " + std::to_string(qw::JsonDepth::kMax) + " arrays and objects (at byte " +
+                 std::to_string(*deep) + ")");
   Json json;
   try {
     json = Json::parse(text);
   } catch (const Json::parse_error& e) {
     Fail("", std::string("not valid JSON: ") + e.what());
+  } catch (const Json::exception& e) {
+    Fail("", std::string("cannot be read: ") + e.what());  // a number too large for a double, say
+  } catch (const std::bad_alloc&) {
+    Fail("", "too large to read");
   }
   if (!json.is_object()) Fail("", "expected an object with a \"pieces\" list");
   TrackPlan plan;
