@@ -21,8 +21,8 @@ std::string ReadAll(const std::filesystem::path& file) {
 Outcome PreferenceFile(std::string_view bytes) {
   const std::filesystem::path& folder = ScratchFolder("prefs");
   EmptyFolder(folder);
-  std::ofstream(folder / PreferenceStore::kFileName, std::ios::binary).write(bytes.data(),
-                                                                           static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(folder / PreferenceStore::kFileName, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   LogCapture log;
   bool refused = false;
   {

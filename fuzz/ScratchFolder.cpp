@@ -28,8 +28,8 @@ const std::filesystem::path& ScratchFolder(std::string_view what) {
   Folders& folders = AllFolders();
   auto it = folders.byName.find(what);
   if (it == folders.byName.end()) {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("qw-fuzz-" + std::string(what) + "-" + std::to_string(::getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qw-fuzz-" + std::string(what) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     it = folders.byName.emplace(std::string(what), std::move(path)).first;

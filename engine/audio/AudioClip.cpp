@@ -124,7 +124,8 @@ std::unique_ptr<AudioClip> AssetLoader<AudioClip>::Load(Resources& resources, st
   std::string display = resources.DisplayName(path, ".wav");
   std::error_code sized;
   if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxWavBytes)
-    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) + " bytes is larger than a sound may be (" +
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) +
+                                                    " bytes is larger than a sound may be (" +
                                                     std::to_string(kMaxWavBytes) + ")");
   std::optional<std::string> bytes = Files::ReadText(file);
   if (!bytes)

@@ -218,7 +218,8 @@ std::unique_ptr<Font> AssetLoader<Font>::Load(Resources& resources, std::string_
   std::string display = resources.DisplayName(path, ".ttf");
   std::error_code sized;
   if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxFontBytes)
-    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) + " bytes is larger than a font may be (" +
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) +
+                                                    " bytes is larger than a font may be (" +
                                                     std::to_string(kMaxFontBytes) + ")");
   std::optional<std::string> bytes = Files::ReadText(file);
   if (!bytes)

@@ -133,7 +133,7 @@ std::string CheckCharacterMap(std::string_view bytes, const Table& cmap) {
 // call for; a composite glyph: components, each a glyph number, offsets and an optional scale.
 // stb_truetype follows components recursively, so they may not loop or nest deeply, and what
 // they add up to is bounded.
-constexpr int kMaxCompositeDepth = 8;                // real fonts nest accents two or three deep
+constexpr int kMaxCompositeDepth = 8;                 // real fonts nest accents two or three deep
 constexpr std::uint64_t kMaxGlyphVertices = 1 << 18;  // what one glyph's outline may come to
 
 struct Outline {
@@ -211,7 +211,8 @@ std::string ReadCompositeGlyph(std::string_view bytes, std::size_t g, std::size_
 std::string SumComposite(std::vector<Outline>& outlines, std::size_t g, int depth) {
   if (outlines[g].state == 2) return "";
   if (outlines[g].state == 1) return Damaged("composite glyph " + std::to_string(g) + " contains itself");
-  const std::string tooDeep = Damaged("composite glyphs nest more than " + std::to_string(kMaxCompositeDepth) + " deep");
+  const std::string tooDeep =
+      Damaged("composite glyphs nest more than " + std::to_string(kMaxCompositeDepth) + " deep");
   if (depth > kMaxCompositeDepth) return tooDeep;
   outlines[g].state = 1;
   std::uint64_t total = 0;
@@ -245,7 +246,8 @@ std::string CheckOutlines(std::string_view bytes, const Table& loca, const Table
       outlines[g].state = 2;  // no outline
       continue;
     }
-    const std::size_t start = glyf.offset + static_cast<std::size_t>(from), end = glyf.offset + static_cast<std::size_t>(to);
+    const std::size_t start = glyf.offset + static_cast<std::size_t>(from),
+                      end = glyf.offset + static_cast<std::size_t>(to);
     const int contours = static_cast<std::int16_t>(U16(bytes, start));
     std::string problem;
     if (contours > 0) {
@@ -267,7 +269,8 @@ std::string CheckOutlines(std::string_view bytes, const Table& loca, const Table
 // coverage and class tables they point to. Everything it can read must lie inside the table.
 class GposCheck {
  public:
-  GposCheck(std::string_view bytes, const Table& gpos) : m_bytes(bytes), m_start(gpos.offset), m_end(gpos.offset + gpos.length) {}
+  GposCheck(std::string_view bytes, const Table& gpos)
+      : m_bytes(bytes), m_start(gpos.offset), m_end(gpos.offset + gpos.length) {}
 
   std::string Check() {
     if (!Has(m_start, 4)) return Outside();
@@ -345,8 +348,7 @@ class GposCheck {
       return "";
     }
     if (!Has(table, 16)) return Outside();
-    if (!ClassTable(table + U16(m_bytes, table + 8)) || !ClassTable(table + U16(m_bytes, table + 10)))
-      return Outside();
+    if (!ClassTable(table + U16(m_bytes, table + 8)) || !ClassTable(table + U16(m_bytes, table + 10))) return Outside();
     const std::uint64_t classes1 = U16(m_bytes, table + 12), classes2 = U16(m_bytes, table + 14);
     return Has(table, 16 + 2 * classes1 * classes2) ? "" : Outside();
   }

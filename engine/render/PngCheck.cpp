@@ -7,7 +7,7 @@ namespace qw {
 namespace {
 
 constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
-constexpr std::size_t kChunkFrame = 12;  // length, type and CRC around each chunk's body
+constexpr std::size_t kChunkFrame = 12;                // length, type and CRC around each chunk's body
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;  // the format's own limit
 
 std::uint32_t U32(std::string_view bytes, std::size_t at) {
@@ -71,7 +71,8 @@ std::string CheckPng(std::string_view bytes) {
     const std::string_view type = bytes.substr(at + 4, 4);
     if (length > kMaxChunkLength || length > left - kChunkFrame)
       return Damaged("chunk " + TypeName(type) + " at byte " + std::to_string(at) + " declares " +
-                     std::to_string(length) + " bytes but the file has " + std::to_string(left - kChunkFrame) + " left");
+                     std::to_string(length) + " bytes but the file has " + std::to_string(left - kChunkFrame) +
+                     " left");
     if (type == "IDAT") {
       if (length == 0 && imageData == 0) return Damaged("the first image data chunk (IDAT) is empty");
       imageData += length;

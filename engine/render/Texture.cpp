@@ -38,7 +38,7 @@ namespace {
 constexpr int kMaxSide = 8192;  // textures made in code; files are held to kMaxPngSide
 // A PNG larger than this (twice a 2048 x 2048 image at 16-bit RGBA, stored) is refused before it is read.
 constexpr std::uintmax_t kMaxPngBytes = 64u << 20;
-}
+}  // namespace
 
 Texture::Texture(int width, int height, std::string name)
     : m_name(std::move(name)),
@@ -144,7 +144,8 @@ std::unique_ptr<Texture> AssetLoader<Texture>::Load(Resources& resources, std::s
   std::string display = resources.DisplayName(path, ".png");
   std::error_code sized;
   if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxPngBytes)
-    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) + " bytes is larger than an image may be (" +
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) +
+                                                    " bytes is larger than an image may be (" +
                                                     std::to_string(kMaxPngBytes) + ")");
   std::optional<std::string> bytes = Files::ReadText(file);
   if (!bytes)

@@ -50,8 +50,7 @@ TEST_F(OversizedFiles, AreRefusedByTheirSizeNamingTheFile) {
       {"fonts/Huge.ttf", (32u << 20) + 1, &OversizedFiles::LoadError<Font>,
        "assets/fonts/Huge.ttf: 33554433 bytes is larger than a font may be (33554432)"},
       // At the limit the file is read, and refused for what it holds.
-      {"audio/Silent.wav", 64u << 20, &OversizedFiles::LoadError<AudioClip>,
-       "assets/audio/Silent.wav: not a WAV file"},
+      {"audio/Silent.wav", 64u << 20, &OversizedFiles::LoadError<AudioClip>, "assets/audio/Silent.wav: not a WAV file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

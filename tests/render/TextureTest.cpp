@@ -123,8 +123,8 @@ TEST(Texture, UnreadableImagesAreRefusedWithAReason) {
       {"with an unknown interlace method", Header(1, 1, 8, 6, 2) + Chunk("IDAT", "x") + Chunk("IEND"), "interlace"},
       // 41 bytes: an empty image data chunk cut off before its CRC (stb copied from a null buffer).
       {"cut short after an empty IDAT", Header(1, 1) + Chunk("IDAT").substr(0, 8), "cut short"},
-      {"with an empty first IDAT", Header(1, 1) + Chunk("IDAT") + Chunk("IDAT", Deflated(std::string(5, '\0'))) +
-                                       Chunk("IEND"),
+      {"with an empty first IDAT",
+       Header(1, 1) + Chunk("IDAT") + Chunk("IDAT", Deflated(std::string(5, '\0'))) + Chunk("IEND"),
        "the first image data chunk (IDAT) is empty"},
       // 118 bytes whose image data claims 1.9 GB (stb allocated 2 GB before it noticed).
       {"with an IDAT longer than the file", Header(1, 1) + Chunk("IDAT", std::string(73, 'z'), 1900000000u),
@@ -134,8 +134,8 @@ TEST(Texture, UnreadableImagesAreRefusedWithAReason) {
       {"without image data", Header(1, 1) + Chunk("IEND"), "no image data"},
       {"without an end", Header(1, 1) + Chunk("IDAT", Deflated(std::string(5, '\0'))), "no IEND"},
       // 16 x 16 grey pixels whose data inflates to 4 MB: refused once it outgrows the image.
-      {"whose data inflates far past the image", Header(16, 16, 8, 0) + Chunk("IDAT", Deflated(std::string(4 << 20, '\0'))) +
-                                                     Chunk("IEND"),
+      {"whose data inflates far past the image",
+       Header(16, 16, 8, 0) + Chunk("IDAT", Deflated(std::string(4 << 20, '\0'))) + Chunk("IEND"),
        "not a readable PNG"},
   };
   for (const Case& c : cases) {
