@@ -26,9 +26,9 @@ namespace qw {
 
 namespace {
 
-// Raw data's limits: far above a phone game's models (a 256-segment sphere has 66,000 vertices).
-constexpr std::size_t kMaxVertices = std::size_t{1} << 18;
-constexpr std::size_t kMaxIndices = 3 * (std::size_t{1} << 19);
+// Raw data's limits: far above a phone game's models, which keep within 16-bit indices.
+constexpr std::size_t kMaxVertices = std::size_t{1} << 16;
+constexpr std::size_t kMaxIndices = 3 * (std::size_t{1} << 17);
 
 // The parameters each shape takes in a file.
 struct ShapeKeys {

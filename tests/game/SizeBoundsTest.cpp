@@ -158,10 +158,10 @@ TEST_F(SizeBounds, AssetSizesPastTheirBoundsAreLoadErrorsNamingTheFileAndField) 
        "field \"segments\": expected a whole number 3..256"},
       {R"({ "primitive": "Torus", "tubeSegments": 100000 })", LoadMesh, "field \"tubeSegments\""},
       {R"({ "primitive": "Sphere", "rings": -1 })", LoadMesh, "field \"rings\""},
-      {"{ \"vertices\": " + Repeat("[0,0,0]", 262145) + ", \"triangles\": [0, 0, 0] }", LoadMesh,
-       "field \"vertices\": 262145 entries are more than the most, 262144"},
-      {"{ \"vertices\": [[0,0,0]], \"triangles\": " + Repeat("0", 1572867) + " }", LoadMesh,
-       "field \"triangles\": 1572867 entries are more than the most, 1572864"},
+      {"{ \"vertices\": " + Repeat("[0,0,0]", 65537) + ", \"triangles\": [0, 0, 0] }", LoadMesh,
+       "field \"vertices\": 65537 entries are more than the most, 65536"},
+      {"{ \"vertices\": [[0,0,0]], \"triangles\": " + Repeat("0", 393219) + " }", LoadMesh,
+       "field \"triangles\": 393219 entries are more than the most, 393216"},
       {"{ \"Atlas\": \"builtin/White\", \"Sprites\": " + Repeat(R"({"Rect": [0, 0, 1, 1]})", 4097) + " }", LoadSprites,
        "field \"Sprites\": 4097 entries are more than the most, 4096"},
   };
@@ -189,10 +189,10 @@ TEST_F(SizeBounds, ValuesAtTheBoundsLoad) {
   };
   for (const auto& [type, fields] : components)
     EXPECT_EQ("", LoadError("Fine", OneComponent(type, fields), LoadTemplate)) << type << " " << fields;
-  EXPECT_EQ(
-      "", LoadError("things/Mesh",
-                    "{ \"vertices\": " + Repeat("[0,0,0]", 262144) + ", \"triangles\": " + Repeat("0", 1572864) + " }",
-                    LoadMesh));
+  EXPECT_EQ("",
+            LoadError("things/Mesh",
+                      "{ \"vertices\": " + Repeat("[0,0,0]", 65536) + ", \"triangles\": " + Repeat("0", 393216) + " }",
+                      LoadMesh));
   EXPECT_EQ("", LoadError("things/Sphere", R"({ "primitive": "Sphere", "segments": 256, "rings": 256 })", LoadMesh));
   EXPECT_EQ(
       "", LoadError("things/Sprites",
