@@ -6,6 +6,7 @@
 #include "physics/PhysicsWorld.h"
 #include "render/MeshRenderer.h"
 #include "render/RenderScene.h"
+#include "scene/FieldBounds.h"
 #include "scene/World.h"
 
 namespace qw {
@@ -14,6 +15,12 @@ MeshFracture::MeshFracture() = default;
 MeshFracture::~MeshFracture() = default;
 
 MeshFracture* MeshFracture::Instance(World& world) { return world.GetService<MeshFracture>(); }
+
+void MeshFracture::CheckFields() const {
+  CheckRange("PoolSize", PoolSize, 0, kMaxPoolSize);
+  CheckRange("PiecesPerShatter", PiecesPerShatter, 1, kMaxPiecesPerShatter);
+  CheckRange("MaxTriangles", MaxTriangles, 1, kMaxTriangles);
+}
 
 void MeshFracture::Awake() {
   World& world = GetWorld();
@@ -26,7 +33,7 @@ void MeshFracture::Awake() {
   m_registered = true;
 
   PhysicsWorld& physics = PhysicsWorld::Of(world);
-  const int count = std::max(PoolSize, 0);
+  const int count = ClampToRange(*this, "PoolSize", PoolSize, 0, kMaxPoolSize);
   m_pieces.reserve(static_cast<std::size_t>(count));
   m_free.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -37,7 +44,7 @@ void MeshFracture::Awake() {
     m_pieces.push_back(std::move(piece));
   }
   // A cut triangle turns into a few; every piece is drawn from both sides.
-  const auto triangles = static_cast<std::size_t>(std::max(MaxTriangles, 1));
+  const auto triangles = static_cast<std::size_t>(ClampToRange(*this, "MaxTriangles", MaxTriangles, 1, kMaxTriangles));
   m_cutter.Reserve(triangles);
   m_renderers.reserve(16);
   m_positions.reserve(triangles * 6);

@@ -36,6 +36,11 @@ class MeshFracture : public Component {
   float SpinSpeed = 9.0f;     // largest spin, radians per second
   int MaxTriangles = 2048;    // largest mesh cut without allocating
 
+  // Bounds checked at load; values outside them set from code are clamped at Awake, with a warning.
+  static constexpr int kMaxPoolSize = 4096;
+  static constexpr int kMaxPiecesPerShatter = 12 * 12 * 12;  // the cutter's grid has at most 12 cells a side
+  static constexpr int kMaxTriangles = 32768;
+
   void VisitFields(FieldVisitor& v) override {
     v("PoolSize", PoolSize);
     v("PiecesPerShatter", PiecesPerShatter);
@@ -46,6 +51,7 @@ class MeshFracture : public Component {
     v("SpinSpeed", SpinSpeed);
     v("MaxTriangles", MaxTriangles);
   }
+  void CheckFields() const override;
 
   MeshFracture();
   ~MeshFracture() override;

@@ -7,6 +7,7 @@
 #include "gui/Canvas.h"
 #include "gui/Graphic.h"
 #include "gui/RectTransform.h"
+#include "scene/FieldBounds.h"
 #include "scene/World.h"
 
 namespace qw {
@@ -55,6 +56,9 @@ Json FieldTraits<AnimatorPose>::Write(const AnimatorPose& field) {
 }
 
 void Animator::CheckFields() const {
+  // Every state's name is compared with every other's, and each transition's with the states'.
+  CheckListSize("States", States.size(), kMaxStates);
+  CheckListSize("Transitions", Transitions.size(), kMaxTransitions);
   auto known = [&](const std::string& name) {
     return std::any_of(States.begin(), States.end(), [&](const AnimatorState& s) { return s.Name == name; });
   };

@@ -124,6 +124,8 @@ class Animator : public Component {
   std::vector<AnimatorState> States;
   std::vector<AnimatorTransition> Transitions;
   AnimatorUpdateMode UpdateMode = AnimatorUpdateMode::UnscaledTime;  // UI keeps moving while the game is paused
+  static constexpr std::size_t kMaxStates = 256;
+  static constexpr std::size_t kMaxTransitions = 1024;
 
   void VisitFields(FieldVisitor& v) override {
     v("DefaultState", DefaultState);

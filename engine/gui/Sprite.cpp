@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/Text.h"
+#include "scene/FieldBounds.h"
 #include "scene/JsonAsset.h"
 
 namespace qw {
@@ -33,6 +34,7 @@ Vec2 Sprite::UvMax() const {
 void SpriteSet::Build(const Texture& texture) {
   const std::string tooSmall = "must be at least " + Strings::FormatFloat(Sprite::kMinPixelsPerUnit);
   if (!(PixelsPerUnit >= Sprite::kMinPixelsPerUnit)) throw FieldError("PixelsPerUnit", tooSmall);
+  CheckListSize("Sprites", Sprites.size(), kMaxSprites);
   m_sprites.clear();
   m_sprites.reserve(Sprites.size());
   const auto w = static_cast<float>(texture.Width()), h = static_cast<float>(texture.Height());

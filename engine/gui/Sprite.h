@@ -78,6 +78,7 @@ class SpriteSet {
   AssetRef<Texture> Atlas;     // none: the texture at the set's own path
   float PixelsPerUnit = 1.0f;  // at least Sprite::kMinPixelsPerUnit
   std::vector<SpriteEntry> Sprites;
+  static constexpr std::size_t kMaxSprites = 4096;
 
   void VisitFields(FieldVisitor& v) {
     v("Atlas", Atlas);
@@ -86,8 +87,8 @@ class SpriteSet {
   }
 
   // Makes the sprites from the entries (the loader calls it; code that fills a set calls it too).
-  // Throws FieldError for a rect outside the texture, borders wider than their rect, or pixels per
-  // unit (the set's or a sprite's) below Sprite::kMinPixelsPerUnit.
+  // Throws FieldError for a rect outside the texture, borders wider than their rect, pixels per unit
+  // (the set's or a sprite's) below Sprite::kMinPixelsPerUnit, or more than kMaxSprites sprites.
   void Build(const Texture& texture);
 
   int Count() const { return static_cast<int>(m_sprites.size()); }

@@ -6,6 +6,7 @@
 #include "core/Random.h"
 #include "particles/ParticleDrawing.h"
 #include "render/RenderScene.h"
+#include "scene/FieldBounds.h"
 #include "scene/World.h"
 
 namespace qw {
@@ -42,8 +43,15 @@ void ParticleEmitter::VisitFields(FieldVisitor& v) {
   v("SortingOrder", SortingOrder);
 }
 
+void ParticleEmitter::CheckFields() const {
+  CheckRange("MaxParticles", MaxParticles, 0, kMaxParticles);
+  CheckListSize("Bursts", Bursts.size(), kMaxBursts);
+  for (std::size_t i = 0; i < Bursts.size(); ++i)
+    CheckRange("Bursts[" + std::to_string(i) + "].Count", Bursts[i].Count, 0, kMaxParticles);
+}
+
 void ParticleEmitter::Awake() {
-  const auto capacity = static_cast<std::size_t>(std::max(MaxParticles, 0));
+  const auto capacity = static_cast<std::size_t>(ClampToRange(*this, "MaxParticles", MaxParticles, 0, kMaxParticles));
   m_particles.assign(capacity, Particle{});
   m_count = 0;
   m_vertices.assign(capacity * 4, Vec3(0.0f));

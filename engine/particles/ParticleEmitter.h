@@ -14,7 +14,8 @@
 // Emission: RateOverTime particles a second (fractions carry over between frames) and Bursts, each
 // at its time within every cycle (times in [0, Duration)). Emit(n) adds particles at once, playing
 // or not. Nothing is emitted past MaxParticles: the pool is made at Awake (changing MaxParticles
-// later has no effect) and play never allocates.
+// later has no effect; a value outside 0..kMaxParticles set from code is clamped, with a warning)
+// and play never allocates.
 //
 // Space: World particles keep moving where they were emitted when the node moves; Local ones move
 // with the node. Particle positions and velocities (GetParticles/SetParticles) are in that space.
@@ -71,6 +72,9 @@ class ParticleEmitter : public Component {
 
  public:
   static constexpr float kGravity = 9.81f;
+  // Bounds checked at load (MaxParticles and a burst's Count; a pool this size is about 30 MB).
+  static constexpr int kMaxParticles = 100000;
+  static constexpr int kMaxBursts = 256;
 
   float Duration = 5.0f;
   bool Looping = true;
@@ -94,6 +98,7 @@ class ParticleEmitter : public Component {
   int SortingOrder = 0;
 
   void VisitFields(FieldVisitor& v) override;
+  void CheckFields() const override;
 
   void Play();
   void Stop();

@@ -6,6 +6,7 @@
 #include "particles/ParticleDrawing.h"
 #include "render/Camera.h"
 #include "render/RenderScene.h"
+#include "scene/FieldBounds.h"
 #include "scene/World.h"
 
 namespace qw {
@@ -26,9 +27,12 @@ void TrailRenderer::VisitFields(FieldVisitor& v) {
   v("Material", Material);
 }
 
+void TrailRenderer::CheckFields() const { CheckRange("MaxPoints", MaxPoints, kMinPoints, kMaxPoints); }
+
 void TrailRenderer::Awake() {
   const float needed = std::ceil(std::max(Time, 0.0f) * kFramesPerSecond) + 2.0f;
-  const int capacity = std::max(2, std::min(MaxPoints, static_cast<int>(std::min(needed, 1e6f))));
+  const int most = ClampToRange(*this, "MaxPoints", MaxPoints, kMinPoints, kMaxPoints);
+  const int capacity = std::max(kMinPoints, std::min(most, static_cast<int>(std::min(needed, 1e6f))));
   const auto points = static_cast<std::size_t>(capacity);
   m_points.assign(points, Point{});
   m_ribbon.assign(points + 1, Vec3(0.0f));

@@ -34,10 +34,14 @@ class TrailRenderer : public Component {
   float WidthMultiplier = 1.0f;
   RGBA StartColor{1, 1, 1, 1};
   RGBA EndColor{1, 1, 1, 0};
-  int MaxPoints = 256;
+  int MaxPoints = 256;  // 2..kMaxPoints; outside that, set from code, it is clamped with a warning
   AssetRef<qw::Material> Material;
 
+  static constexpr int kMinPoints = 2;
+  static constexpr int kMaxPoints = 16384;
+
   void VisitFields(FieldVisitor& v) override;
+  void CheckFields() const override;
 
   AnimationCurve& WidthCurveRef() { return WidthCurve; }
   void SetWidthCurve(AnimationCurve curve) { WidthCurve = std::move(curve); }

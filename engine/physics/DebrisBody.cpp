@@ -12,9 +12,22 @@ constexpr float kRestitution = 0.4f;
 constexpr float kBoxMargin = 0.04f;
 constexpr float kMinHalfExtent = 1e-3f;
 constexpr float kMinMass = 1e-3f;
+
+// Waiting places: a square grid of 256 x 256 cells 4 m apart (the unwaked box is 2 m wide), 10 km
+// below the scene, where no ray or falling piece reaches.
+constexpr std::size_t kParkingRow = 256;
+constexpr float kParkingSpacing = 4.0f;
+constexpr float kParkingDepth = -1e4f;
+
+btVector3 WaitingPlace(std::size_t slot) {
+  const std::size_t cell = slot % (kParkingRow * kParkingRow);
+  return {static_cast<float>(cell % kParkingRow) * kParkingSpacing, kParkingDepth,
+          static_cast<float>(cell / kParkingRow) * kParkingSpacing};
+}
+
 }  // namespace
 
-DebrisBody::DebrisBody(PhysicsWorld& physics)
+DebrisBody::DebrisBody(PhysicsWorld& physics, std::size_t slot)
     : m_physics(physics), m_shape(std::make_unique<btBoxShape>(btVector3(1, 1, 1))) {
   btVector3 inertia;
   m_shape->calculateLocalInertia(1.0f, inertia);
@@ -25,6 +38,7 @@ DebrisBody::DebrisBody(PhysicsWorld& physics)
   m_body->setFriction(kFriction);
   m_body->setRestitution(kRestitution);
   m_body->forceActivationState(DISABLE_SIMULATION);
+  m_body->setWorldTransform(btTransform(btQuaternion::getIdentity(), WaitingPlace(slot)));
   m_physics.m_bt->world.addRigidBody(m_body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
 

@@ -3,8 +3,12 @@
 // parked many times. While launched it falls under the physics world's gravity, bounces off static
 // and moving colliders (not triggers) and other debris, and reports no contacts to components.
 // Parked it stays in the physics scene but is simulated by nothing and touched by nothing, so
-// launching and parking allocate nothing. Rays never hit debris.
+// launching and parking allocate nothing. Rays never hit debris. A body that has never flown waits
+// at a place of its own far below the scene, apart from every other: bodies stacked in one place
+// would make each new one meet all the others in the broadphase, which made a large pool's set-up
+// grow with the square of its size.
 
+#include <cstddef>
 #include <memory>
 
 #include "core/Math.h"
@@ -36,11 +40,13 @@ class DebrisBody {
 
  private:
   friend class PhysicsWorld;
-  explicit DebrisBody(PhysicsWorld& physics);
+  // The slot picks its waiting place; consecutive slots lie side by side.
+  DebrisBody(PhysicsWorld& physics, std::size_t slot);
 
   PhysicsWorld& m_physics;
   std::unique_ptr<btBoxShape> m_shape;  // a unit box, sized by its local scaling
   std::unique_ptr<btRigidBody> m_body;
+  std::size_t m_index = 0;  // place in the physics world's list
   bool m_launched = false;
 };
 

@@ -370,15 +370,22 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
 // ---- debris ----
 
 DebrisBody& PhysicsWorld::CreateDebrisBody() {
-  m_debris.push_back(std::unique_ptr<DebrisBody>(new DebrisBody(*this)));
+  m_debris.push_back(std::unique_ptr<DebrisBody>(new DebrisBody(*this, m_debrisMade++)));
+  m_debris.back()->m_index = m_debris.size() - 1;
   return *m_debris.back();
 }
 
 void PhysicsWorld::DestroyDebrisBody(DebrisBody& debris) {
-  auto it = std::find_if(m_debris.begin(), m_debris.end(), [&](const auto& d) { return d.get() == &debris; });
-  if (it == m_debris.end()) return;
+  // The list's order means nothing: the last body takes the place of the one going, so removing a
+  // whole pool is linear in its size.
+  const std::size_t index = debris.m_index;
+  if (index >= m_debris.size() || m_debris[index].get() != &debris) return;
   m_bt->world.removeRigidBody(debris.m_body.get());
-  m_debris.erase(it);
+  if (index + 1 != m_debris.size()) {
+    m_debris[index] = std::move(m_debris.back());
+    m_debris[index]->m_index = index;
+  }
+  m_debris.pop_back();
 }
 
 void PhysicsWorld::SetGravity(const Vec3& gravity) {

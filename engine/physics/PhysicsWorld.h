@@ -114,6 +114,7 @@ class PhysicsWorld final : public WorldSystem {
   std::vector<Touch> m_found;          // this pass's touching pairs
   std::vector<NewContact> m_newContacts;
   std::vector<std::unique_ptr<DebrisBody>> m_debris;
+  std::size_t m_debrisMade = 0;  // gives each new body its own waiting place
   std::size_t m_insertsSinceRebuild = 0;
   int m_passesSinceInsert = 0;
   bool m_staticMoved = false;  // a static collider moved or left: resting debris may have lost its floor

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Files.h"
+#include "core/JsonDepth.h"
 #include "core/Log.h"
 #include "scene/World.h"  // also Json: nlohmann::ordered_json
 
@@ -39,32 +40,6 @@ bool Taken(const std::filesystem::path& path) {
 
 std::string SystemError(std::string_view what, const std::filesystem::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
-}
-
-// Whether brackets nest deeper than the limit anywhere in text, counted outside strings in one pass,
-// so a hostile file is refused before any tree is built for it. Text that is not JSON counts as it
-// comes; the parser reports it afterwards.
-bool NestsDeeperThan(std::string_view text, std::size_t limit) {
-  std::size_t depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
 }
 
 // A library message for a log line: a hostile file can make it as long as the file.
@@ -151,7 +126,7 @@ void PreferenceStore::Load() {
     problem = "it cannot be read";
   } else if (text->size() > kMaxFileBytes) {
     problem = "larger than " + std::to_string(kMaxFileBytes) + " bytes";  // grew while it was read
-  } else if (NestsDeeperThan(*text, kMaxDepth)) {
+  } else if (JsonDepth::FindTooDeep(*text, kMaxDepth)) {
     problem = "nested deeper than " + std::to_string(kMaxDepth);
   } else {
     // Plain (map-backed) JSON: the ordered kind copies a value when its key list grows, which

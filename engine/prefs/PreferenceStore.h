@@ -29,6 +29,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/JsonDepth.h"
+
 namespace qw {
 
 class World;
@@ -37,7 +39,7 @@ class PreferenceStore {
  public:
   static constexpr std::string_view kFileName = "prefs.json";
   // Far beyond any real preference file; checked before the file is parsed.
-  static constexpr std::size_t kMaxDepth = 256;
+  static constexpr int kMaxDepth = JsonDepth::kMax;
   static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
   // A store in memory only: Save writes nothing (bare tests, tools).

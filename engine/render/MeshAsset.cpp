@@ -14,15 +14,21 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/Primitives.h"
+#include "scene/FieldBounds.h"
 #include "scene/Fields.h"
 #include "scene/JsonAsset.h"
 
 namespace qw {
 
 namespace {
+
+// Raw data's limits: far above a phone game's models, which keep within 16-bit indices.
+constexpr std::size_t kMaxVertices = std::size_t{1} << 16;
+constexpr std::size_t kMaxIndices = 3 * (std::size_t{1} << 17);
 
 // The parameters each shape takes in a file.
 struct ShapeKeys {
@@ -115,6 +121,9 @@ void ReadData(const Json& json, Mesh& mesh) {
   if (!json.contains("vertices") || !json.contains("triangles"))
     throw FieldError("a mesh needs \"vertices\" and \"triangles\", or a \"primitive\"");
 
+  // Sizes are checked before anything is made from them.
+  for (const auto& [key, most] : {std::pair{"vertices", kMaxVertices}, std::pair{"triangles", kMaxIndices}})
+    if (json.at(key).is_array()) CheckListSize(key, json.at(key).size(), most);
   const auto vertices = Read<std::vector<Vec3>>(json.at("vertices"), "vertices");
   const std::size_t vertexCount = vertices.size();
 

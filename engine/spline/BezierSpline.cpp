@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "scene/FieldBounds.h"
 
 namespace qw {
 
@@ -20,9 +21,9 @@ std::optional<FieldError> BezierSpline::KnotsProblem() const {
 }
 
 void BezierSpline::CheckFields() const {
+  CheckListSize("Knots", Knots.size(), kMaxKnots);
   if (auto problem = KnotsProblem()) throw *problem;
-  if (SamplesPerSegment < 1 || SamplesPerSegment > ArcLengthTable::kMaxSamplesPerSpan)
-    throw FieldError("SamplesPerSegment", "expected 1 to " + std::to_string(ArcLengthTable::kMaxSamplesPerSpan));
+  CheckRange("SamplesPerSegment", SamplesPerSegment, 1, ArcLengthTable::kMaxSamplesPerSpan);
 }
 
 void BezierSpline::Refresh() {

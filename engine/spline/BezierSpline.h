@@ -36,6 +36,8 @@ class BezierSpline : public Component {
  public:
   std::vector<BezierKnot> Knots;
   int SamplesPerSegment = 16;  // length table entries per segment
+  // The most Knots a template may give.
+  static constexpr std::size_t kMaxKnots = 4096;
 
   void VisitFields(FieldVisitor& v) override {
     v("Knots", Knots);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "scene/FieldBounds.h"
 
 namespace qw {
 
@@ -20,9 +21,9 @@ std::optional<FieldError> CurveSpline::PointsProblem() const {
 }
 
 void CurveSpline::CheckFields() const {
+  CheckListSize("Points", Points.size(), kMaxPoints);
   if (auto problem = PointsProblem()) throw *problem;
-  if (SamplesPerSpan < 1 || SamplesPerSpan > ArcLengthTable::kMaxSamplesPerSpan)
-    throw FieldError("SamplesPerSpan", "expected 1 to " + std::to_string(ArcLengthTable::kMaxSamplesPerSpan));
+  CheckRange("SamplesPerSpan", SamplesPerSpan, 1, ArcLengthTable::kMaxSamplesPerSpan);
 }
 
 void CurveSpline::Refresh() { m_stale = true; }

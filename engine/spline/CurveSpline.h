@@ -26,6 +26,8 @@ class CurveSpline : public Component {
  public:
   std::vector<Vec3> Points;  // local space; the curve passes through each
   int SamplesPerSpan = 16;   // length table entries between two points
+  // The most Points a template may give (a track has one or two hundred).
+  static constexpr std::size_t kMaxPoints = 4096;
 
   void VisitFields(FieldVisitor& v) override {
     v("Points", Points);

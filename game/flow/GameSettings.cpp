@@ -1,5 +1,7 @@
 #include "flow/GameSettings.h"
 
+#include <utility>
+
 #include "core/Log.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
@@ -50,6 +52,17 @@ void GameSettings::LoadForStartUp(Resources& resources) {
   if (!original.GetComponent<GameSettings>())
     throw AssetError(AssetError::Kind::Invalid, resources.DisplayName(kAssetPath, ".json") + ": node \"" +
                                                     original.Name() + "\": no GameSettings component");
+}
+
+void GameSettings::CheckFields() const {
+  const std::pair<const char*, int> pools[] = {{"MaxTrackDecals", MaxTrackDecals},
+                                               {"MaxAIPlayers", MaxAIPlayers},
+                                               {"MaxSmokePuffs", MaxSmokePuffs},
+                                               {"MaxBonusEffects", MaxBonusEffects},
+                                               {"MaxProps", MaxProps},
+                                               {"MaxEnemies", MaxEnemies},
+                                               {"MaxPickups", MaxPickups}};
+  for (const auto& [name, size] : pools) CheckRange(name, size, 0, kMaxPoolSize);
 }
 
 GameSettings& GameSettings::Instance(World& world) {

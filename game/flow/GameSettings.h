@@ -13,6 +13,7 @@
 #include "render/Texture.h"
 #include "scene/AssetRef.h"
 #include "scene/Component.h"
+#include "scene/FieldBounds.h"
 
 namespace qw {
 
@@ -48,6 +49,8 @@ struct LevelDetails {
     v("TrackTemplate", TrackTemplate);
     v("SceneTemplate", SceneTemplate);
   }
+  static constexpr int kMaxAIPlayerCount = 64;
+  void CheckFields() const { CheckRange("AIPlayerCount", AIPlayerCount, 0, kMaxAIPlayerCount); }
 };
 
 struct AIDetails {
@@ -100,6 +103,10 @@ class GameSettings : public Component {
   TemplateRef TrackCurveSegmentTemplate;
 
   void VisitFields(FieldVisitor& v) override;
+  // Every Max* pool size lies in 0..kMaxPoolSize: a pool is filled with copies of its template as a
+  // game starts.
+  static constexpr int kMaxPoolSize = 256;
+  void CheckFields() const override;
 
   // The asset path of the record.
   static constexpr std::string_view kAssetPath = "GameSettings";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "scene/FieldBounds.h"
 #include "track/TrackBuilder.h"
 
 namespace qw {
@@ -35,6 +36,13 @@ int TrackDetails::GetExtendedSide(int segmentIndex) const {
 }
 
 void TrackDetails::CheckFields() const {
+  CheckRange("PoleCount", PoleCount, 0, kMaxPoleCount);
+  // The widening count below walks every curve for every segment.
+  CheckListSize("Curves", Curves.size(), kMaxListEntries);
+  CheckListSize("Props", Props.size(), kMaxListEntries);
+  CheckListSize("Enemies", Enemies.size(), kMaxListEntries);
+  for (std::size_t i = 0; i < Enemies.size(); ++i)
+    CheckRange("Enemies[" + std::to_string(i) + "].Count", Enemies[i].Count, 0, kMaxDucksPerGroup);
   if (SegmentsCount <= 0) throw FieldError("SegmentsCount", "a track needs at least one segment");
   // The current level's track and the next one's are built and kept together, so each may have
   // half the mesh pool: a body mesh per segment until the merge, and two per widened segment.

@@ -83,8 +83,14 @@ class TrackDetails {
   // The Side of the first curve in list order that contains the segment, 0 when none does.
   int GetExtendedSide(int segmentIndex) const;
 
+  // Bounds on the counts a track gives (a real track has a handful of each).
+  static constexpr int kMaxPoleCount = 1024;
+  static constexpr std::size_t kMaxListEntries = 1024;  // Curves, Props and Enemies each
+  static constexpr int kMaxDucksPerGroup = 64;
+
   // The builder indexes its segment array with SegmentsCount and every curve's range, so a template
-  // whose values break that is refused at load with the field named (FieldError).
+  // whose values break that is refused at load with the field named (FieldError); so are counts
+  // outside their bounds.
   void CheckFields() const;
 };
 

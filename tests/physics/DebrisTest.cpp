@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "PhysicsSupport.h"
 #include "physics/MeshCollider.h"
@@ -107,5 +108,32 @@ TEST(Debris, ParkedPiecesStayPutAndNothingMeetsThem) {
   EXPECT_NEAR(5.0f, parked.Position().y, 1e-4f);
 
   physics.DestroyDebrisBody(parked);
+  world.Step(kFrame);
+}
+
+TEST(Debris, APoolWaitsFarBelowTheSceneWithNoTwoBodiesTouching) {
+  // Bodies made in one place would each meet every other in the broadphase as they are added: a
+  // pool's set-up then grows with the square of its size.
+  World world;
+  PhysicsWorld& physics = PhysicsWorld::Of(world);
+  std::vector<DebrisBody*> pool;
+  for (int i = 0; i < 600; ++i) pool.push_back(&physics.CreateDebrisBody());  // more than one row of places
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    const Vec3 at = pool[i]->Position();
+    ASSERT_LT(at.y, -1000.0f) << i;
+    for (std::size_t j = 0; j < i; ++j) {
+      const Vec3 d = glm::abs(at - pool[j]->Position());
+      ASSERT_GT(std::max({d.x, d.y, d.z}), 2.5f) << i << " and " << j << " overlap (each is a 2 m box)";
+    }
+  }
+
+  // Removing bodies out of order leaves the rest whole: the last one made still flies and lands.
+  AddBox(world, "Floor", {0, -0.5f, 0}, {10, 1, 10});
+  for (std::size_t i : {std::size_t{0}, std::size_t{300}, std::size_t{598}}) physics.DestroyDebrisBody(*pool[i]);
+  const Drop drop = Fall(world, *pool.back(), {0, 3, 0});
+  EXPECT_TRUE(drop.bounced);
+  EXPECT_NEAR(kHalf, drop.end.y, 0.02f);
+  for (std::size_t i = pool.size(); i-- > 0;)
+    if (i != 0 && i != 300 && i != 598) physics.DestroyDebrisBody(*pool[i]);
   world.Step(kFrame);
 }
