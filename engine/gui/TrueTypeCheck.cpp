@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qw {
@@ -132,15 +134,24 @@ std::string CheckCharacterMap(std::string_view bytes, const Table& cmap) {
 // ends, instructions, then a flag per point (a flag may repeat) and the x and y steps the flags
 // call for; a composite glyph: components, each a glyph number, offsets and an optional scale.
 // stb_truetype follows components recursively, so they may not loop or nest deeply, and what
-// they add up to is bounded.
+// they add up to is bounded; it keeps each moved and scaled point in 16 bits, so a part may not be
+// placed or scaled past that range.
 constexpr int kMaxCompositeDepth = 8;                 // real fonts nest accents two or three deep
 constexpr std::uint64_t kMaxGlyphVertices = 1 << 18;  // what one glyph's outline may come to
 
+// A composite's part: the glyph and the transform stb_truetype applies to its points,
+// x' = m (a x + c y + e), y' = n (b x + d y + f), where m and n are the lengths of (a, b) and (c, d).
+struct Part {
+  std::uint32_t glyph = 0;
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
 struct Outline {
-  std::uint64_t vertices = 0;        // what stb_truetype allocates for it
-  std::vector<std::uint32_t> parts;  // a composite's glyph numbers
-  int height = 0;                    // composites: how many levels of parts lie below
-  int state = 0;                     // composites: 0 not yet summed, 1 being summed, 2 summed
+  std::uint64_t vertices = 0;  // what stb_truetype allocates for it
+  double reach = 0;            // the largest coordinate (either axis, either sign) of its points
+  std::vector<Part> parts;     // a composite's
+  int height = 0;              // composites: how many levels of parts lie below
+  int state = 0;               // composites: 0 not yet summed, 1 being summed, 2 summed
 };
 
 std::string ReadSimpleGlyph(std::string_view bytes, std::size_t g, std::size_t start, std::size_t end, int contours,
@@ -170,6 +181,20 @@ std::string ReadSimpleGlyph(std::string_view bytes, std::size_t g, std::size_t s
   std::uint64_t steps = 0;
   for (unsigned char f : flags) steps += ((f & 2) ? 1 : (f & 16) ? 0 : 2) + ((f & 4) ? 1 : (f & 32) ? 0 : 2);
   if (at + steps > end) return cut;
+  // The points themselves: x steps for every point, then y steps, each kept in 16 bits.
+  for (const auto& [shortBit, sameBit] : {std::pair{2, 16}, std::pair{4, 32}}) {
+    std::int32_t value = 0;
+    for (unsigned char f : flags) {
+      if (f & shortBit) {
+        value += (f & sameBit) ? b[at] : -b[at];
+        at += 1;
+      } else if (!(f & sameBit)) {
+        value += static_cast<std::int16_t>(U16(bytes, at));
+        at += 2;
+      }
+      outline.reach = std::max(outline.reach, std::abs(static_cast<double>(static_cast<std::int16_t>(value))));
+    }
+  }
   // Where contours start, as stb_truetype finds them: a contour that starts off the curve looks at
   // the point after its first, which the last point does not have.
   std::size_t next = 0, contour = 0;
@@ -193,13 +218,38 @@ std::string ReadCompositeGlyph(std::string_view bytes, std::size_t g, std::size_
   std::size_t at = start + 10;
   for (bool more = true; more;) {
     if (at + 4 > end) return cut;
-    const std::uint32_t flags = U16(bytes, at), part = U16(bytes, at + 2);
+    const std::uint32_t flags = U16(bytes, at);
+    Part part;
+    part.glyph = U16(bytes, at + 2);
     at += 4;
     if (!(flags & 2))
       return Damaged("composite glyph " + std::to_string(g) + " places a part by matching points, which is not read");
-    at += (flags & 1) ? 4 : 2;
-    at += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
-    if (at > end) return cut;
+    if (at + ((flags & 1) ? 4 : 2) + ((flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0) > end) return cut;
+    const auto word = [&] {
+      const auto value = static_cast<std::int16_t>(U16(bytes, at));
+      at += 2;
+      return static_cast<double>(value);
+    };
+    const auto byte = [&] { return static_cast<double>(static_cast<signed char>(bytes[at++])); };
+    if (flags & 1) {
+      part.e = word();
+      part.f = word();
+    } else {
+      part.e = byte();
+      part.f = byte();
+    }
+    constexpr double kUnit = 16384.0;  // scales are 2.14 fixed point
+    if (flags & 8) {
+      part.a = part.d = word() / kUnit;
+    } else if (flags & 0x40) {
+      part.a = word() / kUnit;
+      part.d = word() / kUnit;
+    } else if (flags & 0x80) {
+      part.a = word() / kUnit;
+      part.b = word() / kUnit;
+      part.c = word() / kUnit;
+      part.d = word() / kUnit;
+    }
     outline.parts.push_back(part);
     more = flags & 0x20;
   }
@@ -217,15 +267,24 @@ std::string SumComposite(std::vector<Outline>& outlines, std::size_t g, int dept
   outlines[g].state = 1;
   std::uint64_t total = 0;
   int height = 0;
-  for (std::uint32_t part : outlines[g].parts) {
-    if (part >= outlines.size()) continue;  // stb_truetype draws nothing for it
-    if (std::string problem = SumComposite(outlines, part, depth + 1); !problem.empty()) return problem;
-    total += outlines[part].vertices;
-    height = std::max(height, outlines[part].height);
+  double reach = 0;
+  for (const Part& part : outlines[g].parts) {
+    if (part.glyph >= outlines.size()) continue;  // stb_truetype draws nothing for it
+    if (std::string problem = SumComposite(outlines, part.glyph, depth + 1); !problem.empty()) return problem;
+    const Outline& drawn = outlines[part.glyph];
+    total += drawn.vertices;
+    height = std::max(height, drawn.height);
     if (total > kMaxGlyphVertices)
       return Damaged("composite glyph " + std::to_string(g) + " adds up to too many points");
+    // The furthest a moved and scaled point can land, on either axis.
+    const double m = std::hypot(part.a, part.b), n = std::hypot(part.c, part.d), r = drawn.reach;
+    reach = std::max({reach, m * ((std::abs(part.a) + std::abs(part.c)) * r + std::abs(part.e)),
+                      n * ((std::abs(part.b) + std::abs(part.d)) * r + std::abs(part.f))});
+    if (reach > 32767.0)
+      return Damaged("composite glyph " + std::to_string(g) + " moves or scales a part past the 16-bit coordinates");
   }
   if (height + 1 > kMaxCompositeDepth) return tooDeep;
+  outlines[g].reach = reach;
   outlines[g].vertices = total;
   outlines[g].height = height + 1;
   outlines[g].state = 2;

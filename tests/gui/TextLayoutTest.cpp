@@ -508,6 +508,18 @@ TEST_F(FontFiles, AFontWhoseOffsetsPointOutsideItsTablesIsRefusedNamingTheFile) 
          f.Set16(at, f.Get16(at) & ~2u);
        },
        "matching points"},
+      {"a composite glyph moving a part past 16-bit coordinates",
+       [](FontBytes& f) {
+         for (std::size_t g = 0; g < f.Glyphs(); ++g) {
+           if (f.Get32(f.LongLoca(g)) == f.Get32(f.LongLoca(g + 1))) continue;
+           const std::size_t at = f.Outline(g);
+           if (static_cast<std::int16_t>(f.Get16(at)) >= 0 || !(f.Get16(at + 10) & 1)) continue;
+           f.Set16(at + 14, 0x7FFF);  // the first part's x offset, in 16 bits: as far right as there is
+           return;
+         }
+         ADD_FAILURE() << "no composite glyph with 16-bit offsets";
+       },
+       "past the 16-bit coordinates"},
       {"GPOS pair kerning past its table",
        [](FontBytes& f) {
          const std::size_t pairs = f.PairKerning();
