@@ -4,7 +4,7 @@
 #   make play [ARGS="--frames 600 --seed 7"]   release build, then the game
 #   make test                                  sanitizer build (address + undefined), then CTest
 #   make bench [BENCH_ARGS=...]                release build, then the benchmarks
-#   make fuzz [FUZZ_SECONDS=10]                clang fuzz build, then every fuzz target (docs/fuzzing.md)
+#   make fuzz [FUZZ_SECONDS=10] [FUZZ_TARGETS=] clang fuzz build, then the fuzz targets (docs/fuzzing.md)
 #   make format                                clang-format over our sources
 #   make clean                                 removes the preset build folders
 
@@ -22,6 +22,9 @@ TEST_ENV := ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen UBSAN_OPTIONS=print_st
 FORMAT_DIRS := engine game tests bench tools
 
 FUZZ_SECONDS ?= 10
+FUZZ_JOBS ?=
+FUZZ_ARGS ?=
+FUZZ_TARGETS ?=
 
 .PHONY: help deps play test bench fuzz format clean
 .PRECIOUS: build/%/build.ninja
@@ -58,7 +61,7 @@ build/fuzz/build.ninja: CMakePresets.json
 
 fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS) --target qw_fuzz_all
-	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+	FUZZ_SECONDS='$(FUZZ_SECONDS)' FUZZ_JOBS='$(FUZZ_JOBS)' FUZZ_ARGS='$(FUZZ_ARGS)' bash scripts/fuzz.sh $(FUZZ_TARGETS)
 
 format:
 	@command -v clang-format >/dev/null || bash scripts/install-deps.sh clang-format
