@@ -18,6 +18,7 @@ namespace qw {
   X(PFNGLBUFFERDATAPROC, BufferData, glBufferData)                                        \
   X(PFNGLCLEARPROC, Clear, glClear)                                                       \
   X(PFNGLCLEARCOLORPROC, ClearColor, glClearColor)                                        \
+  X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync, glClientWaitSync)                            \
   X(PFNGLCOMPILESHADERPROC, CompileShader, glCompileShader)                               \
   X(PFNGLCREATEPROGRAMPROC, CreateProgram, glCreateProgram)                               \
   X(PFNGLCREATESHADERPROC, CreateShader, glCreateShader)                                  \
@@ -25,6 +26,7 @@ namespace qw {
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers, glDeleteBuffers)                               \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram, glDeleteProgram)                               \
   X(PFNGLDELETESHADERPROC, DeleteShader, glDeleteShader)                                  \
+  X(PFNGLDELETESYNCPROC, DeleteSync, glDeleteSync)                                        \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures, glDeleteTextures)                            \
   X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays, glDeleteVertexArrays)                \
   X(PFNGLDEPTHFUNCPROC, DepthFunc, glDepthFunc)                                           \
@@ -34,6 +36,7 @@ namespace qw {
   X(PFNGLDRAWELEMENTSPROC, DrawElements, glDrawElements)                                  \
   X(PFNGLENABLEPROC, Enable, glEnable)                                                    \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray, glEnableVertexAttribArray) \
+  X(PFNGLFENCESYNCPROC, FenceSync, glFenceSync)                                           \
   X(PFNGLFINISHPROC, Finish, glFinish)                                                    \
   X(PFNGLFRONTFACEPROC, FrontFace, glFrontFace)                                           \
   X(PFNGLGENBUFFERSPROC, GenBuffers, glGenBuffers)                                        \

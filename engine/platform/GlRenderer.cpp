@@ -69,6 +69,8 @@ GlRenderer::GlRenderer(const GlFunctions& gl, bool es) : m_gl(gl), m_es(es), m_c
 }
 
 GlRenderer::~GlRenderer() {
+  for (GLsync& fence : m_frameFences)
+    if (fence) m_gl.DeleteSync(fence);
   for (Program& p : m_programs)
     if (p.id) m_gl.DeleteProgram(p.id);
   if (m_sky) m_gl.DeleteProgram(m_sky);
@@ -161,7 +163,31 @@ void GlRenderer::BuildProgram(ShaderKind kind) {
   p.softDisc = m_gl.GetUniformLocation(p.id, "uSoftDisc");
 }
 
+void GlRenderer::WaitForFrameSlot() {
+  GLsync& fence = m_frameFences[m_nextFence];
+  if (!fence) return;
+  // A frame takes milliseconds; a fence still unsignalled after two seconds means a stuck driver,
+  // and the game goes on rather than hanging on it.
+  constexpr GLuint64 kTimeoutNs = 2'000'000'000;
+  const GLenum result = m_gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kTimeoutNs);
+  if ((result == GL_TIMEOUT_EXPIRED || result == GL_WAIT_FAILED) && !m_fenceReported) {
+    m_fenceReported = true;
+    Log::Error(result == GL_WAIT_FAILED ? "GL could not wait for an earlier frame"
+                                        : "an earlier frame was still being drawn after 2 s",
+               "; drawing on without waiting (reported once)");
+  }
+  m_gl.DeleteSync(fence);
+  fence = nullptr;
+}
+
+void GlRenderer::FramePresented() {
+  WaitForFrameSlot();  // a frame presented without being drawn still counts
+  m_frameFences[m_nextFence] = m_gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  m_nextFence = (m_nextFence + 1) % kFramesInFlight;
+}
+
 void GlRenderer::Render(RenderScene& scene, int width, int height) {
+  WaitForFrameSlot();
   m_drawCalls = 0;
   m_gl.Viewport(0, 0, width, height);
   m_gl.Enable(GL_DEPTH_TEST);

@@ -5,6 +5,8 @@
 // drawables' sortOrder (the canvas's hierarchy order); a UI camera with a higher depth draws the
 // "UI" layer last. Meshes and textures are uploaded when first drawn and again only after
 // they change. Nothing is allocated per frame once the lists have grown to the scene's size.
+// At most two frames are in flight: each presented frame leaves a fence, and a new frame first
+// waits for the fence of the frame before the previous one.
 
 #include <cstdint>
 #include <vector>
@@ -29,7 +31,10 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   bool Ok() const { return m_ok; }
+  // Waits, if need be, until at most one earlier frame is still being drawn, then draws this one.
   void Render(RenderScene& scene, int width, int height);
+  // After the buffers are swapped: marks the end of the frame with a fence.
+  void FramePresented();
   void ReadPixels(std::vector<RGBA32>& pixels, int width, int height);
 
   // Draw calls of the last frame (for benchmarks and the debug line).
@@ -71,6 +76,7 @@ class GlRenderer {
   bool Upload(const Mesh& mesh);
   void BindTexture(const Texture& texture);
   static void ReleaseSlot(GpuSlot& slot);
+  void WaitForFrameSlot();
 
   const GlFunctions& m_gl;
   bool m_es;
@@ -96,6 +102,14 @@ class GlRenderer {
   GlState m_state;
   int m_drawCalls = 0;
   bool m_errorReported = false;
+
+  // Frames in flight. Without a wait nothing holds the CPU back: a software renderer with no
+  // display to pace it (the offscreen driver) queued frame after frame, 1.7 GB after 2,400 frames
+  // at 1280x720; on a phone each queued frame is a frame more of input latency.
+  static constexpr int kFramesInFlight = 2;
+  GLsync m_frameFences[kFramesInFlight] = {};
+  int m_nextFence = 0;  // the slot the next fence goes in: the oldest fence, if any
+  bool m_fenceReported = false;
 
   std::vector<DrawItem> m_opaque;
   std::vector<DrawItem> m_transparent;

@@ -162,7 +162,10 @@ class SdlPlatform final : public Platform {
     m_renderer->ReadPixels(pixels, m_width, m_height);
     return true;
   }
-  void Present() override { SDL_GL_SwapWindow(m_window); }
+  void Present() override {
+    SDL_GL_SwapWindow(m_window);
+    m_renderer->FramePresented();
+  }
   std::string Describe() const override { return m_describe; }
 
  private:

@@ -13,6 +13,7 @@
 #include "render/RenderScene.h"
 #include "render/Texture.h"
 #include "scene/Spinner.h"
+#include "support/TempFolder.h"
 
 using namespace qw;
 
@@ -157,8 +158,8 @@ TEST(Render, NothingDrawsWhereARendererIsDisabledOrItsNodeInactive) {
 }
 
 TEST(Render, AScreenshotOfFrameNIsAPngOfTheScene) {
-  std::filesystem::path file = std::filesystem::temp_directory_path() / "quillwave-render-test.png";
-  std::filesystem::remove(file);
+  const test::TempFolder folder("render-shot");
+  const std::filesystem::path file = folder / "frame-4.png";
   AppOptions options = ShowcaseOptions();
   options.screenshot = file.string();
   options.screenshotFrame = 4;
@@ -177,7 +178,6 @@ TEST(Render, AScreenshotOfFrameNIsAPngOfTheScene) {
   frame.height = png->Height();
   frame.pixels.assign(png->Pixels().begin(), png->Pixels().end());
   ExpectShowcaseColours(frame, app.GetWorld());
-  std::filesystem::remove(file);
 }
 
 TEST(Render, MirroredAndFlattenedNodesStillShowTheirOutside) {

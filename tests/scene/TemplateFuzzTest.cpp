@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Spinner.h"
+#include "support/TempFolder.h"
 
 using namespace qw;
 using namespace qw::test;
@@ -78,8 +79,8 @@ void Mutate(Json& document, Random& random) {
 }  // namespace
 
 TEST(TemplateFuzz, AnyFileLoadsOrFailsWithOneMessageNamingIt) {
-  const auto root = std::filesystem::temp_directory_path() / "qw-template-fuzz" / "assets";
-  std::filesystem::remove_all(root.parent_path());
+  const TempFolder folder("template-fuzz");
+  const auto root = folder / "assets";
   std::filesystem::create_directories(root / "props");
   std::ofstream(root / "props" / "Beak.json") << R"({ "components": [ { "type": "Spinner" } ] })";
   ComponentRegistry registry;
@@ -107,5 +108,4 @@ TEST(TemplateFuzz, AnyFileLoadsOrFailsWithOneMessageNamingIt) {
   // Both outcomes must have been exercised for the run to mean anything.
   EXPECT_GT(loaded, 20);
   EXPECT_GT(refused, 20);
-  std::filesystem::remove_all(root.parent_path());
 }
