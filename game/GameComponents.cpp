@@ -3,6 +3,11 @@
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
+#include "level/CheatRampProp.h"
+#include "level/JumpRampProp.h"
+#include "level/LevelJumpRampProp.h"
+#include "level/PostProp.h"
+#include "level/Props.h"
 #include "players/Player.h"
 #include "presentation/AttractedCoinsEffect.h"
 #include "scene/ComponentRegistry.h"
@@ -29,6 +34,12 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<PickupAttractedCoinsEffect>();
   registry.Register<Player>();
   registry.Register<Track>();
+  registry.Register<Props>();
+  registry.Register<RampProp>();
+  registry.Register<JumpRampProp>();
+  registry.Register<LevelJumpRampProp>();
+  registry.Register<CheatRampProp>();
+  registry.Register<PostProp>();
   registry.Register<TrackViewer>();
   registry.AddStartUpLoad(&GameSettings::LoadForStartUp);
 }

@@ -5,6 +5,10 @@
 #include "GameComponents.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
+#include "level/Props.h"
+#include "particles/ParticleComponents.h"
+#include "physics/PhysicsComponents.h"
+#include "render/RenderComponents.h"
 #include "scene/World.h"
 #include "support/TempAssets.h"
 
@@ -73,6 +77,10 @@ TEST(GameSettingsDefaults, ANewRecordCarriesTheDesignDefaults) {
 TEST(GameSettingsAsset, TheShippedAssetLoads) {
   ComponentRegistry registry;
   RegisterGameComponents(registry);
+  // The templates it names are drawn and collide, as the app registers for them.
+  RegisterRenderComponents(registry);
+  RegisterPhysicsComponents(registry);
+  RegisterParticleComponents(registry);
   Resources resources(QW_ASSETS_DIR, registry);
   resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
   ASSERT_NO_THROW(resources.LoadTemplate("GameSettings"));
@@ -81,4 +89,6 @@ TEST(GameSettingsAsset, TheShippedAssetLoads) {
   EXPECT_EQ(5u, settings->SoundFX.size()) << "one clip per sound effect";
   EXPECT_GE(settings->PlayerColors.size(), 2u);
   EXPECT_FALSE(settings->Levels.empty());
+  ASSERT_TRUE(settings->PropsTemplate);
+  EXPECT_NE(nullptr, settings->PropsTemplate.Get()->GetComponent<Props>());
 }
