@@ -5,6 +5,8 @@
 #include "GameComponents.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
+#include "physics/PhysicsComponents.h"
+#include "render/RenderComponents.h"
 #include "scene/World.h"
 #include "support/TempAssets.h"
 
@@ -73,6 +75,9 @@ TEST(GameSettingsDefaults, ANewRecordCarriesTheDesignDefaults) {
 TEST(GameSettingsAsset, TheShippedAssetLoads) {
   ComponentRegistry registry;
   RegisterGameComponents(registry);
+  // The templates it names (coins, ducks) are drawn and touched through the engine's components.
+  RegisterRenderComponents(registry);
+  RegisterPhysicsComponents(registry);
   Resources resources(QW_ASSETS_DIR, registry);
   resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
   ASSERT_NO_THROW(resources.LoadTemplate("GameSettings"));
