@@ -22,8 +22,7 @@ TEST_F(ContentFrames, SwimmingDucksAndBobbingCoinsAllocateNothingFromFrameToFram
   }
   for (int g = 0; g < 4; ++g) {
     Node& ducks = Make("enemies/Enemies");
-    ducks.GetComponent<Enemies>()->Setup(EnemyType::DuckEnemy,
-                                         DuckEnemyInitialiser(&track, g, 58, 0.5f, 1.6f, 0.5f));
+    ducks.GetComponent<Enemies>()->Setup(EnemyType::DuckEnemy, DuckEnemyInitialiser(&track, g, 58, 0.5f, 1.6f, 0.5f));
   }
   constexpr float kFrame = 1.0f / 60.0f;
   Frames(180, kFrame);  // every duckling is out and every contact with the flume has been met
