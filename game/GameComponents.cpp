@@ -4,8 +4,12 @@
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
 #include "level/CheatRampProp.h"
+#include "level/CoinPickup.h"
+#include "level/DuckEnemy.h"
+#include "level/Enemies.h"
 #include "level/JumpRampProp.h"
 #include "level/LevelJumpRampProp.h"
+#include "level/Pickups.h"
 #include "level/PostProp.h"
 #include "level/Props.h"
 #include "players/Player.h"
@@ -41,6 +45,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<CheatRampProp>();
   registry.Register<PostProp>();
   registry.Register<TrackViewer>();
+  registry.Register<Pickups>();
+  registry.Register<CoinPickup>();
+  registry.Register<Enemies>();
+  registry.Register<DuckEnemy>();
   registry.AddStartUpLoad(&GameSettings::LoadForStartUp);
 }
 
