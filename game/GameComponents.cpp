@@ -3,6 +3,8 @@
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
+#include "level/Level.h"
+#include "level/LevelViewer.h"
 #include "players/Player.h"
 #include "presentation/AttractedCoinsEffect.h"
 #include "scene/ComponentRegistry.h"
@@ -28,6 +30,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<AttractedCoinsEffect>();
   registry.Register<PickupAttractedCoinsEffect>();
   registry.Register<Player>();
+  registry.Register<Level>();
+  registry.Register<LevelViewer>();
   registry.Register<Track>();
   registry.Register<TrackViewer>();
   registry.AddStartUpLoad(&GameSettings::LoadForStartUp);
