@@ -3,8 +3,12 @@
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
+#include "level/CoinPickup.h"
+#include "level/DuckEnemy.h"
+#include "level/Enemies.h"
 #include "level/Level.h"
 #include "level/LevelViewer.h"
+#include "level/Pickups.h"
 #include "players/Player.h"
 #include "presentation/AttractedCoinsEffect.h"
 #include "scene/ComponentRegistry.h"
@@ -34,6 +38,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<LevelViewer>();
   registry.Register<Track>();
   registry.Register<TrackViewer>();
+  registry.Register<Pickups>();
+  registry.Register<CoinPickup>();
+  registry.Register<Enemies>();
+  registry.Register<DuckEnemy>();
   registry.AddStartUpLoad(&GameSettings::LoadForStartUp);
 }
 
