@@ -3,12 +3,17 @@
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
+#include "level/CheatRampProp.h"
 #include "level/CoinPickup.h"
 #include "level/DuckEnemy.h"
 #include "level/Enemies.h"
+#include "level/JumpRampProp.h"
 #include "level/Level.h"
+#include "level/LevelJumpRampProp.h"
 #include "level/LevelViewer.h"
 #include "level/Pickups.h"
+#include "level/PostProp.h"
+#include "level/Props.h"
 #include "players/Player.h"
 #include "presentation/AttractedCoinsEffect.h"
 #include "scene/ComponentRegistry.h"
@@ -37,6 +42,12 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<Level>();
   registry.Register<LevelViewer>();
   registry.Register<Track>();
+  registry.Register<Props>();
+  registry.Register<RampProp>();
+  registry.Register<JumpRampProp>();
+  registry.Register<LevelJumpRampProp>();
+  registry.Register<CheatRampProp>();
+  registry.Register<PostProp>();
   registry.Register<TrackViewer>();
   registry.Register<Pickups>();
   registry.Register<CoinPickup>();
