@@ -4,12 +4,11 @@
 
 #include "GameEnums.h"
 #include "level/EnemyInitialiser.h"
+#include "level/Enemies.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
 
 namespace qw {
-
-class Enemies;
 
 class Enemy : public Component {
   QW_COMPONENT(Enemy)

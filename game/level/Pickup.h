@@ -5,12 +5,11 @@
 
 #include "GameEnums.h"
 #include "level/PickupInitialiser.h"
+#include "level/Pickups.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
 
 namespace qw {
-
-class Pickups;
 
 class Pickup : public Component {
   QW_COMPONENT(Pickup)

@@ -4,12 +4,12 @@
 
 #include "GameEnums.h"
 #include "level/PropInitialiser.h"
+#include "level/Props.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
 
 namespace qw {
 
-class Props;
 
 class Prop : public Component {
   QW_COMPONENT(Prop)

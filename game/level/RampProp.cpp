@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "core/Time.h"
 #include "presentation/Extensions.h"
 #include "scene/FieldBounds.h"
 #include "scene/Fields.h"
