@@ -13,6 +13,7 @@
 #include "scene/FieldBounds.h"
 #include "scene/World.h"
 #include "track/Track.h"
+#include "track/TrackDetails.h"
 
 namespace qw {
 
@@ -214,6 +215,40 @@ int Level::DrawCoinCount(const Vec2& range, Random& random) {
   const int most = whole(range.y);
   // The engine's integer range leaves out its top value.
   return random.Range(fewest, std::max(fewest, most) + 1);
+}
+
+int Level::MostProps(const TrackDetails& layout) {
+  int ramps = 0;
+  for (const TrackDetails::Prop& entry : layout.Props) {
+    const PropType t = entry.Type;
+    if (t == PropType::JumpRamp || t == PropType::HighJumpRamp || t == PropType::StaticJumpRamp ||
+        t == PropType::LevelJumpRamp)
+      ++ramps;
+  }
+  return ramps + 2 * (std::max(0, layout.PoleCount) / 2) + 2;
+}
+
+int Level::MostEnemies(const TrackDetails& layout, int level) {
+  if (level < 3) return 0;
+  int ducks = 0;
+  const std::size_t used = std::min(layout.Enemies.size(), static_cast<std::size_t>(level / 3));
+  for (std::size_t e = 0; e < used; ++e) {
+    if (layout.Enemies[e].Type != EnemyType::DuckEnemy) break;
+    ducks += std::max(0, layout.Enemies[e].Count);
+  }
+  return ducks;
+}
+
+int Level::MostCoins(float startLineDist, float trackLength, const Vec2& intervalRange, const Vec2& countRange) {
+  // Rows start at S + y while below L - y, a span D. A row of n coins moves on 0.25 n, and the gap
+  // after it is at least g = max(1, x). The K coins of every row but the last therefore satisfy
+  // 0.25 K + g (rows - 1) < D with K <= N (rows - 1) for N the most coins of a row, so
+  // K (0.25 + g / N) < D; the last row adds at most N.
+  const int most = static_cast<int>(std::trunc(std::clamp(countRange.y, 0.0f, float(kMaxCoinsPerRow))));
+  const double span = double(trackLength) - intervalRange.y - (double(startLineDist) + intervalRange.y);
+  if (most <= 0 || !(span > 0)) return 0;
+  const double gap = std::max(1.0, double(intervalRange.x));
+  return most + static_cast<int>(std::floor(span / (0.25 + gap / most)));
 }
 
 void Level::ReportShortfall(const char* pool, const ObjectPool* objects, int missing) const {

@@ -103,6 +103,13 @@ class Level : public Component {
   // Coins of one row: a whole number in [trunc(range.x), trunc(range.y)], both ends included.
   static int DrawCoinCount(const Vec2& range, Random& random);
 
+  // The most a layout can place at once, for sizing the pools: the ramps the level places, the side
+  // posts and the two celebration poles; the ducks of level number `level`; and an upper bound on
+  // the coins the coin rule can lay on a track of this length, however the random draws fall.
+  static int MostProps(const TrackDetails& layout);
+  static int MostEnemies(const TrackDetails& layout, int level);
+  static int MostCoins(float startLineDist, float trackLength, const Vec2& intervalRange, const Vec2& countRange);
+
   void Update() override;
 
  private:

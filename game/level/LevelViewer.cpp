@@ -107,20 +107,28 @@ void LevelViewer::CheckLevel(const Level& level) {
     const ObjectPool* pool;
     const char* templateField;
     const char* sizeField;
+    int size;
+    int most;  // the most this level can ever place at once
     int missing;
   };
+  const GameSettings& settings = GameSettings::Instance(GetWorld());
   const Level::Shortfall& shortfall = level.ContentShortfall();
-  const Pool pools[] = {{level.PropPool(), "PropsTemplate", "MaxProps", shortfall.Props},
-                        {level.EnemyPool(), "EnemiesTemplate", "MaxEnemies", shortfall.Enemies},
-                        {level.PickupPool(), "PickupsTemplate", "MaxPickups", shortfall.Pickups}};
+  const int coins =
+      Level::MostCoins(data.StartLineDist, track->TrackLength, level.CoinIntervalRange, level.CoinCountRange);
+  const Pool pools[] = {
+      {level.PropPool(), "PropsTemplate", "MaxProps", settings.MaxProps, Level::MostProps(data), shortfall.Props},
+      {level.EnemyPool(), "EnemiesTemplate", "MaxEnemies", settings.MaxEnemies,
+       Level::MostEnemies(data, level.Index()), shortfall.Enemies},
+      {level.PickupPool(), "PickupsTemplate", "MaxPickups", settings.MaxPickups, coins, shortfall.Pickups}};
   for (const Pool& p : pools) {
     if (!p.pool) {
       Log::Error(m_settingsFile, ": component \"GameSettings\", field \"", p.templateField,
                  "\": no template, so level ", level.Index(), " has none of that content");
       ++m_problems;
-    } else if (p.missing > 0) {
-      Log::Error(m_settingsFile, ": component \"GameSettings\", field \"", p.sizeField, "\": level ", level.Index(),
-                 " needs ", p.missing, " more than the pool's ", p.pool->ActiveObjects.size());
+    } else if (p.missing > 0 || p.most > p.size) {
+      Log::Error(m_settingsFile, ": component \"GameSettings\", field \"", p.sizeField, "\": ", p.size,
+                 " is too few for level ", level.Index(), ", which can place ", p.most,
+                 p.missing > 0 ? " (" + std::to_string(p.missing) + " did not fit now)" : std::string());
       ++m_problems;
     }
   }
