@@ -10,7 +10,6 @@
 
 namespace qw {
 
-
 class Prop : public Component {
   QW_COMPONENT(Prop)
 

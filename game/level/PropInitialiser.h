@@ -47,9 +47,9 @@ struct PostPropInitialiser : PropInitialiser {
   PostPropInitialiser(qw::Track* track, float groundHeight, float dist, bool left)
       : PropInitialiser(track), Left(left), Dist(dist), GroundHeight(groundHeight) {}
 
-  bool Left = false;        // the side of the flume, as the racers see it going down the track
-  float Dist = 0;           // track distance
-  float GroundHeight = 0;   // world height of the post's foot
+  bool Left = false;       // the side of the flume, as the racers see it going down the track
+  float Dist = 0;          // track distance
+  float GroundHeight = 0;  // world height of the post's foot
 };
 
 }  // namespace qw

@@ -60,7 +60,9 @@ void RampProp::SetRampScale(float scale) {
   m_model->SetLocalScale(s);
 }
 
-float RampProp::HeightFraction() const { return Math::InverseLerp(HeightScaleRange.x, HeightScaleRange.y, RampScale()); }
+float RampProp::HeightFraction() const {
+  return Math::InverseLerp(HeightScaleRange.x, HeightScaleRange.y, RampScale());
+}
 
 float RampProp::BoostScale() const { return Math::Lerp(SpeedBoostRange.x, SpeedBoostRange.y, HeightFraction()); }
 

@@ -18,14 +18,14 @@ class RampProp : public Prop {
  public:
   enum class State { None = -1, Rising, HoldingUp, Falling, HoldingDown, Count };
 
-  float JumpTime = 3;                // handed to the flip jump a racer starts from a jump ramp
-  float JumpHeight = 3;              // and its height
-  float BaseLaunchAngle = 10;        // degrees, at full height
-  Vec2 SpeedBoostRange{1, 2};        // boost scale at the lowest (x) and highest (y) ramp height
-  Vec2 HeightScaleRange{0.1f, 2};    // model's vertical scale lowered (x) and raised (y)
-  float RiseTime = 1;                // seconds of Rising
-  float HoldTime = 2;                // seconds of each of HoldingUp and HoldingDown
-  float FallTime = 1;                // seconds of Falling
+  float JumpTime = 3;              // handed to the flip jump a racer starts from a jump ramp
+  float JumpHeight = 3;            // and its height
+  float BaseLaunchAngle = 10;      // degrees, at full height
+  Vec2 SpeedBoostRange{1, 2};      // boost scale at the lowest (x) and highest (y) ramp height
+  Vec2 HeightScaleRange{0.1f, 2};  // model's vertical scale lowered (x) and raised (y)
+  float RiseTime = 1;              // seconds of Rising
+  float HoldTime = 2;              // seconds of each of HoldingUp and HoldingDown
+  float FallTime = 1;              // seconds of Falling
 
   void VisitFields(FieldVisitor& v) override;
   // Times may not be negative.
