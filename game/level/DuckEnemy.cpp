@@ -105,7 +105,10 @@ void DuckEnemy::Show(bool shown) {
 void DuckEnemy::ScaleCollider(float scale) {
   Collider* collider = m_collider.Get();
   if (!collider) return;
-  collider->Center = m_colliderCenter * scale;
+  // Grown about the model's own origin (its waterline), as the model is.
+  const Node* model = m_model.Get();
+  const Vec3 pivot = model ? GetNode().InverseTransformPoint(model->Position()) : Vec3(0.0f);
+  collider->Center = pivot + (m_colliderCenter - pivot) * scale;
   if (auto* box = dynamic_cast<BoxCollider*>(collider)) box->Size = m_colliderSize * scale;
   if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) sphere->Radius = m_colliderSize.x * scale;
   if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider)) {

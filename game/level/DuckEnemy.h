@@ -51,7 +51,8 @@ class DuckEnemy : public Enemy {
   void Place(const Vec3& from);
   // Shows or hides the model, and switches the duck's own collider with it.
   void Show(bool shown);
-  // Sizes the duck's own collider to its model's scale (the template sizes it for scale 1).
+  // Sizes the duck's own collider to its model's scale about the model's origin (the template
+  // sizes it for a model at scale 1).
   void ScaleCollider(float scale);
 
   DuckEnemyInitialiser m_duck;

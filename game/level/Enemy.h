@@ -3,8 +3,8 @@
 // carrying this component.
 
 #include "GameEnums.h"
-#include "level/EnemyInitialiser.h"
 #include "level/Enemies.h"
+#include "level/EnemyInitialiser.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
 

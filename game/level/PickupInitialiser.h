@@ -29,11 +29,11 @@ struct CoinPickupInitialiser : PickupInitialiser {
         LateralTime(lateralTime),
         ActiveDelay(activeDelay) {}
 
-  int GroupIndex = 0;        // place in its group; the coin waits GroupIndex x ActiveDelay seconds
-  float DistStart = 0;       // starting track distance
-  float ForwardSpeed = 0;    // track distance travelled per second
-  float LateralTime = 0;     // carried along for a sideways weave; coins stay on the centreline
-  float ActiveDelay = 0;     // seconds of delay per group index
+  int GroupIndex = 0;      // place in its group; the coin waits GroupIndex x ActiveDelay seconds
+  float DistStart = 0;     // starting track distance
+  float ForwardSpeed = 0;  // track distance travelled per second
+  float LateralTime = 0;   // carried along for a sideways weave; coins stay on the centreline
+  float ActiveDelay = 0;   // seconds of delay per group index
 };
 
 }  // namespace qw
