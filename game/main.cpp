@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
        {}},
       {"--view-level",
        "N",
-       "build level N and the next one with all their content and fly along both; --headless only checks them",
+       "build level N and the next one with their content and fly along both; --headless only checks them",
        "scenes/LevelViewer",
        {}},
       {"--panel",
