@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "GameComponents.h"
+#include "core/Log.h"
 #include "flow/GameSettings.h"
 #include "level/Level.h"
 #include "particles/ParticleComponents.h"
@@ -18,6 +19,7 @@
 #include "scene/Resources.h"
 #include "scene/World.h"
 #include "spline/SplineComponents.h"
+#include "track/Track.h"
 
 namespace {
 
@@ -38,7 +40,9 @@ struct LevelScene {
     resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
     world.SetResources(resources.get());
     GameSettings::Instance(world);
+    Log::SetMinLevel(LogLevel::Warning);  // each set-up logs its placement and its destruction
   }
+  ~LevelScene() { Log::SetMinLevel(LogLevel::Info); }
 
   Level* Build(int number, Level* previous) {
     const LevelDetails* details = GameSettings::Instance(world).LevelFor(number);

@@ -150,6 +150,8 @@ void Level::OnSegmentTraversed() {
   if (m_game) m_game->PlaySound(SoundFXType::Coin);
 }
 
+qw::Track* Level::Track() const { return m_track.Get(); }
+
 const TrackDetails* Level::TrackData() const {
   const qw::Track* track = m_track.Get();
   return track ? &track->TrackData : nullptr;

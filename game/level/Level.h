@@ -69,7 +69,7 @@ class Level : public Component {
   Prop* CreateProp(PropType type, const PropInitialiser& initialiser);
 
   int Index() const { return m_index; }
-  qw::Track* Track() const { return m_track.Get(); }
+  qw::Track* Track() const;
   const TrackDetails* TrackData() const;
   const LevelDetails* Details() const { return m_levelDetails; }
   Vec3 LevelEndFocalPoint() const { return m_levelEndFocalPoint; }

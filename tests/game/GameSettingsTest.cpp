@@ -5,7 +5,11 @@
 #include "GameComponents.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
+#include "particles/ParticleComponents.h"
+#include "physics/PhysicsComponents.h"
+#include "render/RenderComponents.h"
 #include "scene/World.h"
+#include "spline/SplineComponents.h"
 #include "support/TempAssets.h"
 
 using namespace qw;
@@ -73,6 +77,11 @@ TEST(GameSettingsDefaults, ANewRecordCarriesTheDesignDefaults) {
 TEST(GameSettingsAsset, TheShippedAssetLoads) {
   ComponentRegistry registry;
   RegisterGameComponents(registry);
+  // The templates it names (levels, tracks, props, coins, ducks) carry the engine's components too.
+  RegisterRenderComponents(registry);
+  RegisterPhysicsComponents(registry);
+  RegisterSplineComponents(registry);
+  RegisterParticleComponents(registry);
   Resources resources(QW_ASSETS_DIR, registry);
   resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
   ASSERT_NO_THROW(resources.LoadTemplate("GameSettings"));
