@@ -5,6 +5,7 @@
 #include "GameComponents.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
+#include "level/Props.h"
 #include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
 #include "render/RenderComponents.h"
@@ -90,4 +91,6 @@ TEST(GameSettingsAsset, TheShippedAssetLoads) {
   EXPECT_EQ(5u, settings->SoundFX.size()) << "one clip per sound effect";
   EXPECT_GE(settings->PlayerColors.size(), 2u);
   EXPECT_FALSE(settings->Levels.empty());
+  ASSERT_TRUE(settings->PropsTemplate);
+  EXPECT_NE(nullptr, settings->PropsTemplate.Get()->GetComponent<Props>());
 }
