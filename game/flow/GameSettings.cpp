@@ -57,8 +57,8 @@ const GameSettings& LoadRecord(Resources& resources) {
   Node& original = resources.LoadTemplate(GameSettings::kAssetPath);
   const auto* settings = original.GetComponent<GameSettings>();
   if (!settings)
-    throw AssetError(AssetError::Kind::Invalid, resources.DisplayName(GameSettings::kAssetPath, ".json") +
-                                                    ": node \"" + original.Name() + "\": no GameSettings component");
+    throw AssetError(AssetError::Kind::Invalid, resources.DisplayName(GameSettings::kAssetPath, ".json") + ": node \"" +
+                                                    original.Name() + "\": no GameSettings component");
   return *settings;
 }
 
@@ -71,8 +71,8 @@ void GameSettings::LoadForStartUp(Resources& resources) {
   if (problem.empty()) return;
   const Node& original = resources.LoadTemplate(kAssetPath);
   throw AssetError(AssetError::Kind::Invalid, resources.DisplayName(kAssetPath, ".json") + ": node \"" +
-                                                  original.Name() + "\", component \"GameSettings\", field \"" +
-                                                  field + "\": " + problem);
+                                                  original.Name() + "\", component \"GameSettings\", field \"" + field +
+                                                  "\": " + problem);
 }
 
 std::string GameSettings::CheckLevels(std::string& field) const {

@@ -31,7 +31,8 @@ void Level::CheckFields() const {
   if (!std::isfinite(BaseHeight)) throw FieldError("BaseHeight", "must be a finite number");
   if (!Finite(CoinCountRange) || CoinCountRange.x < 0 || CoinCountRange.y > kMaxCoinsPerRow)
     throw FieldError("CoinCountRange", "each end must lie in 0.." + std::to_string(kMaxCoinsPerRow));
-  if (CoinCountRange.x > CoinCountRange.y) throw FieldError("CoinCountRange", "x (the fewest) is more than y (the most)");
+  if (CoinCountRange.x > CoinCountRange.y)
+    throw FieldError("CoinCountRange", "x (the fewest) is more than y (the most)");
   if (!Finite(CoinIntervalRange) || CoinIntervalRange.x < 0 || CoinIntervalRange.y > kMaxCoinInterval)
     throw FieldError("CoinIntervalRange",
                      "each end must lie in 0.." + Strings::FormatFloat(kMaxCoinInterval) + " (track distance)");
@@ -57,7 +58,8 @@ void Level::Setup(int level, Game* game, Level* prevLevel) {
   m_levelDetails = settings.LevelFor(level);
   if (!m_levelDetails || !m_levelDetails->TrackTemplate) {
     // Start-up refuses such a settings record; a record set up from code can still get here.
-    Log::Error("Level ", m_index, ": ", m_levelDetails ? "its level entry has no TrackTemplate" : "the level list is empty",
+    Log::Error("Level ", m_index, ": ",
+               m_levelDetails ? "its level entry has no TrackTemplate" : "the level list is empty",
                "; the level has no track");
   } else {
     const Node& trackTemplate = *m_levelDetails->TrackTemplate;

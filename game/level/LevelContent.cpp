@@ -5,10 +5,10 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "level/CoinPickup.h"
-#include "level/Pickup.h"
 #include "level/DuckEnemy.h"
 #include "level/Enemies.h"
 #include "level/Level.h"
+#include "level/Pickup.h"
 #include "level/Pickups.h"
 #include "level/PostProp.h"
 #include "level/PropInitialiser.h"
@@ -42,18 +42,12 @@ void Level::CreateProps() {
   for (const TrackDetails::Prop& entry : data.Props) {
     switch (entry.Type) {
       case PropType::JumpRamp:
-      case PropType::HighJumpRamp:
-        CreateProp(entry.Type, JumpRampPropInitialiser(track, entry.DistStart, true));
-        break;
+      case PropType::HighJumpRamp: CreateProp(entry.Type, JumpRampPropInitialiser(track, entry.DistStart, true)); break;
       case PropType::StaticJumpRamp:
         CreateProp(entry.Type, JumpRampPropInitialiser(track, entry.DistStart, false));
         break;
-      case PropType::LevelJumpRamp:
-        CreateProp(entry.Type, LevelJumpRampPropInitialiser(track, entry.DistStart));
-        break;
-      default:
-        Log::Error("CreateProp did ont handle type ", EnumName(entry.Type));
-        break;
+      case PropType::LevelJumpRamp: CreateProp(entry.Type, LevelJumpRampPropInitialiser(track, entry.DistStart)); break;
+      default: Log::Error("CreateProp did ont handle type ", EnumName(entry.Type)); break;
     }
   }
 

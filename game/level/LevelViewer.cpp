@@ -117,8 +117,8 @@ void LevelViewer::CheckLevel(const Level& level) {
       Level::MostCoins(data.StartLineDist, track->TrackLength, level.CoinIntervalRange, level.CoinCountRange);
   const Pool pools[] = {
       {level.PropPool(), "PropsTemplate", "MaxProps", settings.MaxProps, Level::MostProps(data), shortfall.Props},
-      {level.EnemyPool(), "EnemiesTemplate", "MaxEnemies", settings.MaxEnemies,
-       Level::MostEnemies(data, level.Index()), shortfall.Enemies},
+      {level.EnemyPool(), "EnemiesTemplate", "MaxEnemies", settings.MaxEnemies, Level::MostEnemies(data, level.Index()),
+       shortfall.Enemies},
       {level.PickupPool(), "PickupsTemplate", "MaxPickups", settings.MaxPickups, coins, shortfall.Pickups}};
   for (const Pool& p : pools) {
     if (!p.pool) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "LevelFixture.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "level/CoinPickup.h"
@@ -10,7 +11,6 @@
 #include "level/JumpRampProp.h"
 #include "level/LevelJumpRampProp.h"
 #include "level/PostProp.h"
-#include "LevelFixture.h"
 #include "support/ExpectMath.h"
 
 using namespace qw;
@@ -170,7 +170,8 @@ TEST_F(LevelContent, CoinRowsStartPastTheStartMarginAndNoneStartsInTheEndMargin)
     EXPECT_FLOAT_EQ(26, coins.front()->Initialiser().DistStart) << "seed " << seed;
     int row = 1;
     for (std::size_t i = 1; i <= coins.size(); ++i) {
-      const float step = i < coins.size() ? coins[i]->Initialiser().DistStart - coins[i - 1]->Initialiser().DistStart : 0;
+      const float step =
+          i < coins.size() ? coins[i]->Initialiser().DistStart - coins[i - 1]->Initialiser().DistStart : 0;
       if (i < coins.size() && std::abs(step - 0.25f) < 1e-4f) {
         ++row;
         continue;
@@ -192,8 +193,8 @@ TEST_F(LevelContent, CoinRowsStartPastTheStartMarginAndNoneStartsInTheEndMargin)
       EXPECT_GE(init.LateralTime, 1.0f);
       EXPECT_LE(init.LateralTime, 2.0f);
     }
-    EXPECT_LE(int(coins.size()), Level::MostCoins(10, level.Track()->TrackLength, level.CoinIntervalRange,
-                                                  level.CoinCountRange));
+    EXPECT_LE(int(coins.size()),
+              Level::MostCoins(10, level.Track()->TrackLength, level.CoinIntervalRange, level.CoinCountRange));
     level.Destroy();
   }
   EXPECT_EQ((std::set<int>{3, 4, 5}), rowSizes) << "every row size from 3 to 5 turns up, 5 included";

@@ -70,8 +70,9 @@ struct LevelFixture : TempAssetsTest {
                     (levelFields.empty() ? "" : ", " + levelFields) + R"( } ],
         "children": [ { "name": "Scenery", "children": [ { "name": "Ground", "position": [0, -3, 0] } ] } ] })");
   }
-  void WriteSettings(int maxProps = 64, int maxEnemies = 32, int maxPickups = 256,
-                     const std::string& levels = R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Plain" } ])") {
+  void WriteSettings(
+      int maxProps = 64, int maxEnemies = 32, int maxPickups = 256,
+      const std::string& levels = R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Plain" } ])") {
     Write("GameSettings", R"({ "components": [ { "type": "GameSettings",
         "PropsTemplate": "props/Props", "EnemiesTemplate": "enemies/Enemies", "PickupsTemplate": "pickups/Pickups",
         "MaxProps": )" + std::to_string(maxProps) +

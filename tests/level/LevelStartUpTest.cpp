@@ -21,9 +21,7 @@ using LevelList = test::LevelFixture;
 
 }  // namespace
 
-TEST_F(LevelList, APlayableListPassesTheStartUpLoad) {
-  EXPECT_NO_THROW(GameSettings::LoadForStartUp(*resources));
-}
+TEST_F(LevelList, APlayableListPassesTheStartUpLoad) { EXPECT_NO_THROW(GameSettings::LoadForStartUp(*resources)); }
 
 TEST_F(LevelList, AListTheGameCannotPlayIsAnAssetErrorNamingTheFileAndField) {
   Write("levels/NoGround", R"({ "components": [ { "type": "Level" } ] })");
@@ -36,8 +34,8 @@ TEST_F(LevelList, AListTheGameCannotPlayIsAnAssetErrorNamingTheFileAndField) {
       {R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Plain" }, { "SceneTemplate": "levels/Plain" } ])",
        "field \"Levels[1].TrackTemplate\"", "no track template"},
       {R"([ { "TrackTemplate": "tracks/Straight" } ])", "field \"Levels[0].SceneTemplate\"", "no scene template"},
-      {R"([ { "TrackTemplate": "levels/Plain", "SceneTemplate": "levels/Plain" } ])", "field \"Levels[0].TrackTemplate\"",
-       "\"levels/Plain\" has no Track component"},
+      {R"([ { "TrackTemplate": "levels/Plain", "SceneTemplate": "levels/Plain" } ])",
+       "field \"Levels[0].TrackTemplate\"", "\"levels/Plain\" has no Track component"},
       {R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "tracks/Straight" } ])",
        "field \"Levels[0].SceneTemplate\"", "has no Level component"},
       {R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/NoGround" } ])",
@@ -79,14 +77,17 @@ TEST(LevelListStartUp, TheProgramStopsOnAnEmptyLevelList) {
   text.replace(from, to + 1 - from, "\"Levels\": []");
   std::ofstream(settings, std::ios::binary) << text;
 
-  std::vector<std::string> args = {"quillwave", "--headless", "--frames", "2", "--assets", (folder / "assets").string(),
+  std::vector<std::string> args = {"quillwave",  "--headless",
+                                   "--frames",   "2",
+                                   "--assets",   (folder / "assets").string(),
                                    "--data-dir", (folder / "data").string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   LogCapture log;
   EXPECT_EQ(1, RunApplication(static_cast<int>(argv.size()), argv.data(), {&RegisterGameComponents}));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "GameSettings.json: node \"GameSettings\", component \"GameSettings\", "
-                                            "field \"Levels\": the level list is empty"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "GameSettings.json: node \"GameSettings\", component \"GameSettings\", "
+                           "field \"Levels\": the level list is empty"));
   EXPECT_FALSE(fs::exists(folder / "data" / "prefs.json")) << "nothing stored";
   fs::remove_all(folder);
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "LevelFixture.h"
 #include "core/Log.h"
 #include "core/Text.h"
 #include "level/CoinPickup.h"
 #include "level/Pickups.h"
 #include "level/PostProp.h"
 #include "presentation/Extensions.h"
-#include "LevelFixture.h"
 #include "render/Material.h"
 #include "render/MeshRenderer.h"
 #include "render/RenderScene.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "LevelFixture.h"
 #include "core/Log.h"
 #include "level/LevelViewer.h"
-#include "LevelFixture.h"
 #include "render/Camera.h"
 #include "scene/LaunchOptions.h"
 
