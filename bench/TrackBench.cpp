@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GameComponents.h"
+#include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
 #include "physics/PhysicsWorld.h"
 #include "render/RenderComponents.h"
@@ -35,6 +36,7 @@ struct TrackScene {
     RegisterRenderComponents(registry);
     RegisterPhysicsComponents(registry);
     RegisterSplineComponents(registry);
+    RegisterParticleComponents(registry);  // the settings name the props, whose posts throw confetti
     resources = std::make_unique<Resources>(QW_ASSETS_DIR, registry);
     resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
     world.SetResources(resources.get());

@@ -8,7 +8,9 @@
 #include "level/DuckEnemy.h"
 #include "level/Enemies.h"
 #include "level/JumpRampProp.h"
+#include "level/Level.h"
 #include "level/LevelJumpRampProp.h"
+#include "level/LevelViewer.h"
 #include "level/Pickups.h"
 #include "level/PostProp.h"
 #include "level/Props.h"
@@ -37,6 +39,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<AttractedCoinsEffect>();
   registry.Register<PickupAttractedCoinsEffect>();
   registry.Register<Player>();
+  registry.Register<Level>();
+  registry.Register<LevelViewer>();
   registry.Register<Track>();
   registry.Register<Props>();
   registry.Register<RampProp>();

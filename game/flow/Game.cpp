@@ -10,6 +10,7 @@
 #include "render/Camera.h"
 #include "render/RenderScene.h"
 #include "scene/World.h"
+#include "ui/UIManager.h"
 
 namespace qw {
 
@@ -53,6 +54,10 @@ void Game::PlayNextLevel() {
 
 void Game::OnAttractedCoinsCollected(int value) {
   if (m_main) m_main->AddCoins(value);
+}
+
+void Game::OnPerfectCurve() {
+  if (m_main && m_main->UIManager()) m_main->UIManager()->ShowPerfect(true);
 }
 
 void Game::PlaySound(SoundFXType sound) {

@@ -34,6 +34,9 @@ class Game : public Component {
   // Coins of a pickup that have flown to the coin counter: they join the purse now.
   void OnAttractedCoinsCollected(int value);
   void PlaySound(SoundFXType sound);
+  // The user's racer rode every piece of a curve: the in-game panel shows the perfect banner (the
+  // boat upgrade arrives with the racers).
+  void OnPerfectCurve();
 
   void Awake() override;
 

@@ -3,8 +3,11 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "level/Level.h"
+#include "presentation/Extensions.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
+#include "track/Track.h"
 
 namespace qw {
 
@@ -47,11 +50,50 @@ void GameSettings::VisitFields(FieldVisitor& v) {
   v("TrackCurveSegmentTemplate", TrackCurveSegmentTemplate);
 }
 
-void GameSettings::LoadForStartUp(Resources& resources) {
-  Node& original = resources.LoadTemplate(kAssetPath);
-  if (!original.GetComponent<GameSettings>())
-    throw AssetError(AssetError::Kind::Invalid, resources.DisplayName(kAssetPath, ".json") + ": node \"" +
+namespace {
+
+// The record on the asset, without the checks that only start-up makes.
+const GameSettings& LoadRecord(Resources& resources) {
+  Node& original = resources.LoadTemplate(GameSettings::kAssetPath);
+  const auto* settings = original.GetComponent<GameSettings>();
+  if (!settings)
+    throw AssetError(AssetError::Kind::Invalid, resources.DisplayName(GameSettings::kAssetPath, ".json") + ": node \"" +
                                                     original.Name() + "\": no GameSettings component");
+  return *settings;
+}
+
+}  // namespace
+
+void GameSettings::LoadForStartUp(Resources& resources) {
+  const GameSettings& settings = LoadRecord(resources);
+  std::string field;
+  const std::string problem = settings.CheckLevels(field);
+  if (problem.empty()) return;
+  const Node& original = resources.LoadTemplate(kAssetPath);
+  throw AssetError(AssetError::Kind::Invalid, resources.DisplayName(kAssetPath, ".json") + ": node \"" +
+                                                  original.Name() + "\", component \"GameSettings\", field \"" + field +
+                                                  "\": " + problem);
+}
+
+std::string GameSettings::CheckLevels(std::string& field) const {
+  field = "Levels";
+  if (Levels.empty()) return "the level list is empty; the game needs at least one level";
+  for (std::size_t i = 0; i < Levels.size(); ++i) {
+    const LevelDetails& level = Levels[i];
+    const std::string entry = "Levels[" + std::to_string(i) + "].";
+    field = entry + "TrackTemplate";
+    if (!level.TrackTemplate) return "no track template (null)";
+    if (!level.TrackTemplate->GetComponent<Track>())
+      return "\"" + level.TrackTemplate.Path() + "\" has no Track component";
+    field = entry + "SceneTemplate";
+    if (!level.SceneTemplate) return "no scene template (null)";
+    if (!level.SceneTemplate->GetComponent<Level>())
+      return "\"" + level.SceneTemplate.Path() + "\" has no Level component on its root";
+    if (!Extensions::FindIncludingInactive(level.SceneTemplate.Get(), "Ground"))
+      return "\"" + level.SceneTemplate.Path() + "\" has no \"Ground\" node";
+  }
+  field.clear();
+  return {};
 }
 
 void GameSettings::CheckFields() const {
@@ -71,7 +113,7 @@ GameSettings& GameSettings::Instance(World& world) {
   Node* copy = nullptr;
   if (Resources* resources = world.GetResources()) {
     try {
-      LoadForStartUp(*resources);
+      LoadRecord(*resources);
       copy = &world.Instantiate(resources->LoadTemplate(kAssetPath));
     } catch (const AssetError& e) {
       Log::Error(e.what(), "; using the default settings");

@@ -116,10 +116,15 @@ class GameSettings : public Component {
   // same record. The app has loaded the asset before the start scene (LoadForStartUp), so there
   // this only copies it; a bare world whose asset cannot be loaded logs it and uses the defaults.
   static GameSettings& Instance(World& world);
-  // The game's start-up load: the asset "GameSettings" with its GameSettings component. Throws
-  // AssetError naming the file (and node, component and field), so a truncated or mistyped record
-  // stops start-up instead of letting the game run on defaults.
+  // The game's start-up load: the asset "GameSettings" with its GameSettings component and a level
+  // list the game can play (CheckLevels). Throws AssetError naming the file (and node, component and
+  // field), so a truncated or mistyped record stops start-up instead of letting the game run on
+  // defaults or fail later on an empty list or a missing template.
   static void LoadForStartUp(Resources& resources);
+  // Why the level list cannot be played, with the field it concerns ("Levels[2].TrackTemplate"), or
+  // an empty text: the list must not be empty, and every entry needs a track template carrying a
+  // Track and a scene template carrying a Level and a "Ground" node.
+  std::string CheckLevels(std::string& field) const;
 
   // The level list entry for level number n (levels repeat after the last), or nullptr when empty.
   const LevelDetails* LevelFor(int levelNumber) const;

@@ -65,7 +65,7 @@ void TrackViewer::Start() {
   if (!track) return fail(m_file + ": the track template has no Track component");
   m_track = track;
   if (!track->Setup(nullptr)) return fail(m_file + ": the track has no centreline (a CurveSpline component)");
-  CheckLayout(*track);
+  m_problems += CheckLayout(*track, m_file);
   const TrackDetails& d = track->TrackData;
   Log::Info("Track ", m_file, ": length ", Strings::FormatFloat(track->TrackLength), ", ", d.SegmentsCount,
             " segments of ", Strings::FormatFloat(track->SegmentLength()), ", curves ", d.Curves.size(), ", props ",
@@ -76,27 +76,28 @@ void TrackViewer::Start() {
   PlaceCamera();
 }
 
-void TrackViewer::Report(const std::string& field, const std::string& problem) {
-  Log::Error(m_file, ": component \"Track\", field \"TrackData.", field, "\": ", problem);
-  ++m_problems;
-}
-
-void TrackViewer::CheckLayout(const Track& track) {
+int TrackViewer::CheckLayout(const Track& track, const std::string& file) {
   // The template loader checks the segment ranges; what needs the measured centreline is checked here.
+  int problems = 0;
+  auto report = [&](const std::string& field, const std::string& problem) {
+    Log::Error(file, ": component \"Track\", field \"TrackData.", field, "\": ", problem);
+    ++problems;
+  };
   const TrackDetails& d = track.TrackData;
   const float length = track.TrackLength;
   const std::string lengthText = " (the centreline is " + Strings::FormatFloat(length) + " long)";
-  if (!(length > 0)) Report("SegmentsCount", "the centreline has no length");
+  if (!(length > 0)) report("SegmentsCount", "the centreline has no length");
   auto inside = [&](float dist, const std::string& field) {
-    if (dist < 0 || dist > length) Report(field, Strings::FormatFloat(dist) + " lies off the centreline" + lengthText);
+    if (dist < 0 || dist > length) report(field, Strings::FormatFloat(dist) + " lies off the centreline" + lengthText);
   };
   inside(d.StartLineDist, "StartLineDist");
   inside(d.EndLineDist, "EndLineDist");
-  if (d.EndLineDist <= d.StartLineDist) Report("EndLineDist", "the finish line must lie after the start line");
+  if (d.EndLineDist <= d.StartLineDist) report("EndLineDist", "the finish line must lie after the start line");
   for (std::size_t i = 0; i < d.Props.size(); ++i)
     inside(d.Props[i].DistStart, "Props[" + std::to_string(i) + "].DistStart");
   for (std::size_t i = 0; i < d.Enemies.size(); ++i)
     inside(d.Enemies[i].DistStart, "Enemies[" + std::to_string(i) + "].DistStart");
+  return problems;
 }
 
 void TrackViewer::Update() {

@@ -46,10 +46,11 @@ class TrackViewer : public Component {
   // "assets/tracks/Meadow.json", "tracks/Meadow.json" or "tracks/Meadow" as an asset path below
   // the asset store's root ("tracks/Meadow"); empty, with why, for a file outside it.
   static std::string ToAssetPath(const Resources& resources, std::string_view path, std::string& why);
+  // Checks the distances of a built track's layout against its measured centreline; each problem is
+  // logged naming file (as messages name it) and field. Returns the number of problems.
+  static int CheckLayout(const Track& track, const std::string& file);
 
  private:
-  void Report(const std::string& field, const std::string& problem);
-  void CheckLayout(const Track& track);
   void PlaceCamera();
 
   Ref<Track> m_track;

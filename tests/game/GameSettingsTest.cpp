@@ -10,6 +10,7 @@
 #include "physics/PhysicsComponents.h"
 #include "render/RenderComponents.h"
 #include "scene/World.h"
+#include "spline/SplineComponents.h"
 #include "support/TempAssets.h"
 
 using namespace qw;
@@ -77,9 +78,10 @@ TEST(GameSettingsDefaults, ANewRecordCarriesTheDesignDefaults) {
 TEST(GameSettingsAsset, TheShippedAssetLoads) {
   ComponentRegistry registry;
   RegisterGameComponents(registry);
-  // The templates it names are drawn and collide, as the app registers for them.
+  // The templates it names (levels, tracks, props, coins, ducks) carry the engine's components too.
   RegisterRenderComponents(registry);
   RegisterPhysicsComponents(registry);
+  RegisterSplineComponents(registry);
   RegisterParticleComponents(registry);
   Resources resources(QW_ASSETS_DIR, registry);
   resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);

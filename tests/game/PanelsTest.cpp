@@ -10,6 +10,7 @@
 #include "game/UiSceneSupport.h"
 #include "gui/Canvas.h"
 #include "gui/Image.h"
+#include "level/Level.h"
 #include "players/Player.h"
 #include "presentation/AttractedCoinsEffect.h"
 #include "render/Camera.h"
@@ -287,4 +288,15 @@ TEST_F(Panels, AnUnknownPanelNameEndsTheRunWithStatusTwo) {
   EXPECT_FALSE(app->RunOneFrame()) << "the run ends after its first frame";
   EXPECT_EQ(2, app->Status());
   EXPECT_TRUE(log.Contains(LogLevel::Error, "--panel needs Home, Game, GameOver or LevelComplete (not \"Options\")"));
+}
+
+// A curve strip reports a perfect curve to its level, which passes it to the game: the banner shows.
+TEST_F(Panels, APerfectCurveReportedThroughTheLevelShowsThePerfectBanner) {
+  Ui().ShowPanel(PanelType::Game);
+  ASSERT_FALSE(Child(PanelType::Game, "PerfectPanel")->ActiveSelf());
+  Level& level = GetWorld().CreateNode("Level").AddComponent<Level>();
+  level.Setup(0, main->Game(), nullptr);
+  level.OnPerfectCurve();
+  EXPECT_TRUE(Child(PanelType::Game, "PerfectPanel")->ActiveSelf());
+  level.Destroy();
 }

@@ -1,0 +1,93 @@
+// A level list the game cannot play stops start-up with one line naming the file and field, instead
+// of a division by zero or a missing template later.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "LevelFixture.h"
+#include "app/App.h"
+#include "core/Log.h"
+
+using namespace qw;
+
+namespace {
+
+using LevelList = test::LevelFixture;
+
+}  // namespace
+
+TEST_F(LevelList, APlayableListPassesTheStartUpLoad) { EXPECT_NO_THROW(GameSettings::LoadForStartUp(*resources)); }
+
+TEST_F(LevelList, AListTheGameCannotPlayIsAnAssetErrorNamingTheFileAndField) {
+  Write("levels/NoGround", R"({ "components": [ { "type": "Level" } ] })");
+  const struct {
+    const char* levels;
+    const char* field;
+    const char* says;
+  } cases[] = {
+      {"[]", "field \"Levels\"", "the level list is empty"},
+      {R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Plain" }, { "SceneTemplate": "levels/Plain" } ])",
+       "field \"Levels[1].TrackTemplate\"", "no track template"},
+      {R"([ { "TrackTemplate": "tracks/Straight" } ])", "field \"Levels[0].SceneTemplate\"", "no scene template"},
+      {R"([ { "TrackTemplate": "levels/Plain", "SceneTemplate": "levels/Plain" } ])",
+       "field \"Levels[0].TrackTemplate\"", "\"levels/Plain\" has no Track component"},
+      {R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "tracks/Straight" } ])",
+       "field \"Levels[0].SceneTemplate\"", "has no Level component"},
+      {R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/NoGround" } ])",
+       "field \"Levels[0].SceneTemplate\"", "has no \"Ground\" node"},
+  };
+  for (const auto& c : cases) {
+    WriteSettings(8, 8, 8, c.levels);
+    resources = std::make_unique<Resources>(root, registry);  // a fresh store reads the new file
+    try {
+      GameSettings::LoadForStartUp(*resources);
+      ADD_FAILURE() << "accepted " << c.levels;
+    } catch (const AssetError& e) {
+      const std::string line = e.what();
+      EXPECT_NE(std::string::npos, line.find("GameSettings.json")) << line;
+      EXPECT_NE(std::string::npos, line.find("component \"GameSettings\"")) << line;
+      EXPECT_NE(std::string::npos, line.find(c.field)) << line;
+      EXPECT_NE(std::string::npos, line.find(c.says)) << line;
+    }
+  }
+}
+
+// The program itself: an empty list in the shipped settings stops it with status 1 and that line.
+TEST(LevelListStartUp, TheProgramStopsOnAnEmptyLevelList) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("qw-levels-startup-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy(QW_ASSETS_DIR, folder / "assets", fs::copy_options::recursive);
+  const fs::path settings = folder / "assets" / "GameSettings.json";
+  std::string text;
+  {
+    std::ifstream in(settings, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto from = text.find("\"Levels\": [");
+  const auto to = text.find("],", from);
+  ASSERT_NE(std::string::npos, from);
+  ASSERT_NE(std::string::npos, to);
+  text.replace(from, to + 1 - from, "\"Levels\": []");
+  std::ofstream(settings, std::ios::binary) << text;
+
+  std::vector<std::string> args = {"quillwave",  "--headless",
+                                   "--frames",   "2",
+                                   "--assets",   (folder / "assets").string(),
+                                   "--data-dir", (folder / "data").string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  LogCapture log;
+  EXPECT_EQ(1, RunApplication(static_cast<int>(argv.size()), argv.data(), {&RegisterGameComponents}));
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "GameSettings.json: node \"GameSettings\", component \"GameSettings\", "
+                           "field \"Levels\": the level list is empty"));
+  EXPECT_FALSE(fs::exists(folder / "data" / "prefs.json")) << "nothing stored";
+  fs::remove_all(folder);
+}
