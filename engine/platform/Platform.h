@@ -37,6 +37,8 @@ class Platform {
   virtual void Present() = 0;
   // One line about the device ("OpenGL ES 3.2 Mesa ... (llvmpipe)", "headless").
   virtual std::string Describe() const = 0;
+  // Draw calls of the last frame drawn (0 when nothing draws), for benchmarks and the debug line.
+  virtual int DrawCalls() const { return 0; }
 };
 
 class NullPlatform final : public Platform {

@@ -167,6 +167,7 @@ class SdlPlatform final : public Platform {
     m_renderer->FramePresented();
   }
   std::string Describe() const override { return m_describe; }
+  int DrawCalls() const override { return m_renderer->DrawCalls(); }
 
  private:
   void UpdateSize() {

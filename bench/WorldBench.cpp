@@ -1,0 +1,59 @@
+// A frame of the track viewer on a shipped track (Canyon) at 1280x720, drawn through the real GL
+// renderer on the offscreen driver: the flume, the sky and, where the viewer's scene has them,
+// the ground, scenery and fog. Reports the frame's draw calls beside its time. Mesa's llvmpipe
+// draws on the CPU, so the time is a ceiling for a phone's GPU, not a prediction; LP_NUM_THREADS=0
+// gives the single-thread figure.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "GameComponents.h"
+#include "app/App.h"
+#include "platform/Platform.h"
+
+namespace {
+
+using namespace qw;
+
+void RunTrackView(benchmark::State& state, int width, int height) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  AppOptions options;
+  options.assetsDir = QW_ASSETS_DIR;
+  options.scene = "scenes/TrackViewer";
+  options.fixedDt = 1.0f / 60.0f;
+  options.gameValues = {{"--view-track", "tracks/Canyon"}};
+  WindowOptions window;
+  window.width = width;
+  window.height = height;
+  window.vsync = false;
+  window.hidden = true;
+  std::string error;
+  std::unique_ptr<Platform> platform = CreateSdlPlatform(window, error);
+  if (!platform) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  App app(options, {&RegisterGameComponents}, std::move(platform));
+  if (!app.Start()) {
+    state.SkipWithError("the track viewer did not start");
+    return;
+  }
+  for (int i = 0; i < 60; ++i) app.RunOneFrame();  // uploads settle, the camera is under way
+  double drawCalls = 0;
+  for (auto _ : state) {
+    app.RunOneFrame();
+    drawCalls += app.GetPlatform().DrawCalls();
+  }
+  state.counters["draw calls"] = benchmark::Counter(drawCalls / static_cast<double>(state.iterations()));
+}
+
+void BM_TrackView1280x720(benchmark::State& state) { RunTrackView(state, 1280, 720); }
+void BM_TrackView540x960(benchmark::State& state) { RunTrackView(state, 540, 960); }
+
+BENCHMARK(BM_TrackView1280x720)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackView540x960)->Unit(benchmark::kMillisecond);
+
+}  // namespace
