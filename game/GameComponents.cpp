@@ -4,6 +4,7 @@
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
 #include "players/Player.h"
+#include "level/Scenery.h"
 #include "presentation/AttractedCoinsEffect.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Spinner.h"
@@ -26,6 +27,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<GameOptions>();
   registry.Register<Tutorial>();
   registry.Register<AttractedCoinsEffect>();
+  registry.Register<Scenery>();
   registry.Register<PickupAttractedCoinsEffect>();
   registry.Register<Player>();
   registry.Register<Track>();

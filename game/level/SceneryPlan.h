@@ -25,7 +25,8 @@ struct SceneryOptions {
   int Hills = 14;
   float Clearance = 3;     // free ground between the flume's side and any piece
   float Spread = 60;       // trees and rocks stand at most this far beside the flume
-  float HillSpread = 140;  // hills stand further out, up to this far
+  float HillSpread = 140;    // hills stand further out, up to this far
+  float HillClearance = 24;  // and keep this much free ground from the flume (they are tall)
   float GroundDepth = 3;   // the ground lies this far below the nearest part of the centreline
   int Attempts = 12;       // tries to find a free place for one piece before it is left out
 };

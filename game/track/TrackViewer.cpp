@@ -10,6 +10,7 @@
 #include "scene/Node.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
+#include "level/Scenery.h"
 #include "track/Track.h"
 
 namespace qw {
@@ -66,6 +67,8 @@ void TrackViewer::Start() {
   m_track = track;
   if (!track->Setup(nullptr)) return fail(m_file + ": the track has no centreline (a CurveSpline component)");
   CheckLayout(*track);
+  // The viewer's scene may carry ground and scenery: they are made around this track.
+  if (auto* scenery = GetNode().GetComponentInChildren<Scenery>()) scenery->Build(*track);
   const TrackDetails& d = track->TrackData;
   Log::Info("Track ", m_file, ": length ", Strings::FormatFloat(track->TrackLength), ", ", d.SegmentsCount,
             " segments of ", Strings::FormatFloat(track->SegmentLength()), ", curves ", d.Curves.size(), ", props ",
