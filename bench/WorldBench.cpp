@@ -13,12 +13,16 @@
 #include "GameComponents.h"
 #include "app/App.h"
 #include "platform/Platform.h"
+#include "scene/Node.h"
+#include "scene/World.h"
 
 namespace {
 
 using namespace qw;
 
 void RunTrackView(benchmark::State& state, int width, int height) {
+  const int multisample = static_cast<int>(state.range(0));
+  const bool world = state.range(1) != 0;
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   AppOptions options;
   options.assetsDir = QW_ASSETS_DIR;
@@ -30,6 +34,7 @@ void RunTrackView(benchmark::State& state, int width, int height) {
   window.height = height;
   window.vsync = false;
   window.hidden = true;
+  window.multisample = multisample;
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(window, error);
   if (!platform) {
@@ -41,6 +46,8 @@ void RunTrackView(benchmark::State& state, int width, int height) {
     state.SkipWithError("the track viewer did not start");
     return;
   }
+  if (!world)
+    if (Node* ground = app.GetWorld().Find("Ground")) ground->SetActive(false);
   for (int i = 0; i < 60; ++i) app.RunOneFrame();  // uploads settle, the camera is under way
   double drawCalls = 0;
   for (auto _ : state) {
@@ -50,10 +57,12 @@ void RunTrackView(benchmark::State& state, int width, int height) {
   state.counters["draw calls"] = benchmark::Counter(drawCalls / static_cast<double>(state.iterations()));
 }
 
+// Arguments: multisample samples asked for (0: none; 4: what the game asks for), and whether the
+// ground and scenery are shown (0: the flume under the sky alone, as before there was a world).
 void BM_TrackView1280x720(benchmark::State& state) { RunTrackView(state, 1280, 720); }
 void BM_TrackView540x960(benchmark::State& state) { RunTrackView(state, 540, 960); }
 
-BENCHMARK(BM_TrackView1280x720)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrackView540x960)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackView1280x720)->Args({0, 0})->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackView540x960)->Args({0, 0})->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
