@@ -15,6 +15,9 @@
 #include "platform/Platform.h"
 #include "scene/Node.h"
 #include "scene/World.h"
+#include "level/Scenery.h"
+#include "track/Track.h"
+#include "track/TrackViewer.h"
 
 namespace {
 
@@ -62,6 +65,35 @@ void RunTrackView(benchmark::State& state, int width, int height) {
 void BM_TrackView1280x720(benchmark::State& state) { RunTrackView(state, 1280, 720); }
 void BM_TrackView540x960(benchmark::State& state) { RunTrackView(state, 540, 960); }
 
+// Making the ground and scenery around the Canyon track (what a level's set-up adds), no window.
+void BM_SceneryBuildCanyon(benchmark::State& state) {
+  AppOptions options;
+  options.assetsDir = QW_ASSETS_DIR;
+  options.scene = "scenes/TrackViewer";
+  options.fixedDt = 1.0f / 60.0f;
+  options.gameValues = {{"--view-track", "tracks/Canyon"}};
+  App app(options, {&RegisterGameComponents}, std::make_unique<NullPlatform>(540, 960));
+  if (!app.Start() || !app.RunOneFrame()) {
+    state.SkipWithError("the track viewer did not start");
+    return;
+  }
+  auto* viewer = app.GetWorld().Root().GetComponentInChildren<TrackViewer>();
+  const Track* track = viewer ? viewer->ViewedTrack() : nullptr;
+  if (!track) {
+    state.SkipWithError("no track");
+    return;
+  }
+  for (auto _ : state) {
+    Node& node = app.GetWorld().CreateNode("Ground");
+    benchmark::DoNotOptimize(node.AddComponent<Scenery>().Build(*track));
+    state.PauseTiming();
+    app.GetWorld().Destroy(node);
+    app.RunOneFrame();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_SceneryBuildCanyon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackView1280x720)->Args({0, 0})->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackView540x960)->Args({0, 0})->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
 
