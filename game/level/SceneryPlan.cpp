@@ -51,15 +51,19 @@ float SceneryPlan::GroundHeight(std::span<const CentrelineSample> samples, float
   if (samples.empty()) return -groundDepth;
   // Weights falling with the fourth power of the distance: the nearest part of the track decides,
   // and where two parts at different heights are about as near, the ground slopes between them.
-  double weighted = 0, total = 0;
+  // Where one part passes over another the blend would lift the ground over the lower one; the
+  // ground never rises faster than kSlope away from any part of the track, which keeps it under.
+  constexpr double kSlope = 0.5;
+  double weighted = 0, total = 0, lowest = std::numeric_limits<double>::max();
   const Vec3 at(x, 0.0f, z);
   for (const CentrelineSample& s : samples) {
     const double d = Flat(s.position, at);
     const double w = 1.0 / (d * d * d * d + 1.0);
     weighted += w * s.position.y;
     total += w;
+    lowest = std::min(lowest, s.position.y + kSlope * d);
   }
-  return static_cast<float>(weighted / total) - groundDepth;
+  return static_cast<float>(std::min(weighted / total, lowest)) - groundDepth;
 }
 
 std::vector<SceneryPiece> SceneryPlan::Place(std::span<const CentrelineSample> samples, const SceneryOptions& options) {

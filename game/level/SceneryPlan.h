@@ -47,7 +47,8 @@ class SceneryPlan {
   // Scatters the pieces; samples should lie a few units apart along the whole centreline.
   static std::vector<SceneryPiece> Place(std::span<const CentrelineSample> samples, const SceneryOptions& options);
   // The ground's height at (x, z): the height of the centreline near that point, GroundDepth lower,
-  // blended smoothly between parts of the track at different heights.
+  // blended smoothly between parts of the track at different heights, and never above a lower
+  // part that another passes over.
   static float GroundHeight(std::span<const CentrelineSample> samples, float x, float z, float groundDepth);
   // The smallest horizontal gap between a circle of this radius at position and the flume's side
   // (negative when they overlap).

@@ -95,6 +95,17 @@ TEST(SceneryPlan, TheGroundFollowsTheNearestPartOfTheTrack) {
   EXPECT_LT(between, -3.0f);
 }
 
+TEST(SceneryPlan, WhereTheFlumePassesOverItselfTheGroundStaysUnderTheLowerPart) {
+  // One stretch along z at height 0, another along x crossing 10 units above it at z = 50.
+  std::vector<CentrelineSample> samples;
+  for (int i = 0; i <= 50; ++i) samples.push_back({Vec3(0, 0, 2.0f * i), 2.0f});
+  for (int i = -25; i <= 25; ++i) samples.push_back({Vec3(2.0f * i, 10, 50), 2.0f});
+  for (float z : {46.0f, 50.0f, 54.0f})
+    EXPECT_LE(SceneryPlan::GroundHeight(samples, 0, z, 3), -3.0f + 1e-4f) << "under the lower stretch at z " << z;
+  // Away from the lower stretch, under the upper one, the ground climbs towards it.
+  EXPECT_GT(SceneryPlan::GroundHeight(samples, 40, 50, 3), 2.0f);
+}
+
 using SceneryOnATrack = test::TrackWorld;
 
 TEST_F(SceneryOnATrack, PiecesKeepClearOfABuiltTrackAndMergeIntoAFewMeshes) {
