@@ -12,10 +12,10 @@
 
 #include "GameComponents.h"
 #include "app/App.h"
+#include "level/Scenery.h"
 #include "platform/Platform.h"
 #include "scene/Node.h"
 #include "scene/World.h"
-#include "level/Scenery.h"
 #include "track/Track.h"
 #include "track/TrackViewer.h"
 

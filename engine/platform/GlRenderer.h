@@ -50,7 +50,7 @@ class GlRenderer {
     // Particles: the camera's right and up, and whether an untextured quad is a round spot.
     int cameraRight = -1, cameraUp = -1, softDisc = -1;
     int fog = -1, fogColor = -1;  // world shaders: the distance fog
-    int stamp = 0;  // the camera pass whose uniforms it holds
+    int stamp = 0;                // the camera pass whose uniforms it holds
   };
   // What the driver was last told, so unchanged state is not sent again (-1: unknown).
   struct GlState {

@@ -63,7 +63,7 @@ struct WindowOptions {
   bool vsync = true;
   enum class Api { Auto, ES, Core } api = Api::Auto;  // Auto: ES 3.0, then desktop 3.3 core
   bool hidden = false;                                // for tests: a window nobody sees
-  int multisample = 4;  // samples per pixel asked for (0 or 1: none); without them, none
+  int multisample = 4;                                // samples per pixel asked for (0 or 1: none); without them, none
   // With no display at all (no DISPLAY or WAYLAND_DISPLAY, no SDL_VIDEODRIVER), draw offscreen
   // instead of failing: screenshots need no window anyone sees.
   bool offscreenWithoutDisplay = false;

@@ -101,7 +101,8 @@ class SdlPlatform final : public Platform {
     };
     m_describe = text(GL_VERSION) + " (" + text(GL_RENDERER) + "), " + (m_es ? "ES 3.0" : "desktop 3.3 core") +
                  " path, video driver " + SDL_GetCurrentVideoDriver() +
-                 (m_samples > 1 ? ", " + std::to_string(m_samples) + "x multisampling" : "") + (m_vsync ? ", vsync" : "");
+                 (m_samples > 1 ? ", " + std::to_string(m_samples) + "x multisampling" : "") +
+                 (m_vsync ? ", vsync" : "");
     UpdateSize();
     return true;
   }

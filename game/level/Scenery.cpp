@@ -50,11 +50,11 @@ SceneryOptions Scenery::Options() const {
   o.Trees = std::clamp(Trees, 0, 4096);
   o.Rocks = std::clamp(Rocks, 0, 4096);
   o.Hills = std::clamp(Hills, 0, 512);
-  o.Clearance = std::max(Clearance, 0.0f);
-  o.Spread = std::max(Spread, 0.0f);
-  o.HillSpread = std::max(HillSpread, 0.0f);
-  o.HillClearance = std::max(HillClearance, 0.0f);
-  o.GroundDepth = GroundDepth;
+  o.Clearance = std::clamp(Clearance, 0.0f, 1000.0f);
+  o.Spread = std::clamp(Spread, 0.0f, 10000.0f);
+  o.HillSpread = std::clamp(HillSpread, 0.0f, 10000.0f);
+  o.HillClearance = std::clamp(HillClearance, 0.0f, 1000.0f);
+  o.GroundDepth = std::clamp(GroundDepth, -1000.0f, 1000.0f);
   return o;
 }
 
@@ -115,12 +115,14 @@ void Scenery::BuildGround(const std::vector<CentrelineSample>& samples, const Ma
     lo = glm::min(lo, s.position);
     hi = glm::max(hi, s.position);
   }
-  const float margin = std::max(GroundMargin, 0.0f);
+  // Designer values far out of range still give a bounded grid: at most 256 x 256 squares.
+  const float margin = std::clamp(GroundMargin, 0.0f, 10000.0f);
   const float cell = std::clamp(GroundCell, 1.0f, 100.0f);
   lo -= Vec3(margin);
   hi += Vec3(margin);
-  const int nx = std::clamp(static_cast<int>(std::ceil((hi.x - lo.x) / cell)), 1, 256);
-  const int nz = std::clamp(static_cast<int>(std::ceil((hi.z - lo.z) / cell)), 1, 256);
+  auto squares = [&](float span) { return static_cast<int>(std::clamp(std::ceil(span / cell), 1.0f, 256.0f)); };
+  const int nx = squares(hi.x - lo.x);
+  const int nz = squares(hi.z - lo.z);
   const float sx = (hi.x - lo.x) / static_cast<float>(nx), sz = (hi.z - lo.z) / static_cast<float>(nz);
   std::vector<Vec3> vertices;
   vertices.reserve(static_cast<std::size_t>((nx + 1) * (nz + 1)));
@@ -135,7 +137,8 @@ void Scenery::BuildGround(const std::vector<CentrelineSample>& samples, const Ma
   auto at = [&](int i, int j) { return static_cast<std::uint32_t>(j * (nx + 1) + i); };
   for (int j = 0; j < nz; ++j)
     for (int i = 0; i < nx; ++i)  // clockwise seen from above
-      triangles.insert(triangles.end(), {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+      triangles.insert(triangles.end(),
+                       {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
   m_ground->Clear();
   m_ground->SetVertices(vertices);
   m_ground->SetTriangles(triangles);
@@ -154,11 +157,13 @@ void Scenery::BuildGroups(const std::vector<CentrelineSample>& samples, const Ma
   Paint(rock, RockColor);
   Paint(hill, HillColor);
 
-  const float groupLength = std::max(GroupLength, kSampleSpacing);
-  const int groups = std::max(1, static_cast<int>(std::ceil(static_cast<float>(samples.size()) * kSampleSpacing / groupLength)));
+  const float groupLength = std::clamp(GroupLength, kSampleSpacing, 100000.0f);
+  const int groups =
+      std::max(1, static_cast<int>(std::ceil(static_cast<float>(samples.size()) * kSampleSpacing / groupLength)));
   std::vector<std::vector<CombineInstance>> instances(static_cast<std::size_t>(groups));
   for (const SceneryPiece& p : m_pieces) {
-    const int g = std::clamp(static_cast<int>(static_cast<float>(p.nearestSample) * kSampleSpacing / groupLength), 0, groups - 1);
+    const int g =
+        std::clamp(static_cast<int>(static_cast<float>(p.nearestSample) * kSampleSpacing / groupLength), 0, groups - 1);
     auto& list = instances[static_cast<std::size_t>(g)];
     const Quat turn = Math::Euler(0.0f, p.yaw, 0.0f);
     auto place = [&](const Mesh& mesh, const Vec3& centre, const Vec3& size) {

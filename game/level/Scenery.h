@@ -30,11 +30,11 @@ class Scenery : public Component {
   int Trees = 90;
   int Rocks = 40;
   int Hills = 14;
-  float Clearance = 3;     // free ground between the flume's side and any piece
-  float Spread = 60;       // trees and rocks stand at most this far beside the flume
+  float Clearance = 3;       // free ground between the flume's side and any piece
+  float Spread = 60;         // trees and rocks stand at most this far beside the flume
   float HillSpread = 140;    // hills up to this far
   float HillClearance = 24;  // free ground between the flume and a hill's foot
-  float GroundDepth = 3;   // the ground lies this far below the nearby centreline
+  float GroundDepth = 3;     // the ground lies this far below the nearby centreline
   float GroundMargin = 160;  // the ground reaches this far past the track's outermost points
   float GroundCell = 12;     // size of the ground's grid squares
   float GroupLength = 120;   // pieces are merged into one mesh per this much track

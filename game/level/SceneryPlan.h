@@ -23,19 +23,19 @@ struct SceneryOptions {
   int Trees = 90;
   int Rocks = 40;
   int Hills = 14;
-  float Clearance = 3;     // free ground between the flume's side and any piece
-  float Spread = 60;       // trees and rocks stand at most this far beside the flume
+  float Clearance = 3;       // free ground between the flume's side and any piece
+  float Spread = 60;         // trees and rocks stand at most this far beside the flume
   float HillSpread = 140;    // hills stand further out, up to this far
   float HillClearance = 24;  // and keep this much free ground from the flume (they are tall)
-  float GroundDepth = 3;   // the ground lies this far below the nearest part of the centreline
-  int Attempts = 12;       // tries to find a free place for one piece before it is left out
+  float GroundDepth = 3;     // the ground lies this far below the nearest part of the centreline
+  int Attempts = 12;         // tries to find a free place for one piece before it is left out
 };
 
 enum class SceneryKind { Tree, Rock, Hill };
 
 struct SceneryPiece {
   SceneryKind kind = SceneryKind::Tree;
-  Vec3 position;  // where it meets the ground
+  Vec3 position;     // where it meets the ground
   float radius = 1;  // footprint radius (what is kept clear of the flume)
   float height = 1;
   float yaw = 0;          // degrees

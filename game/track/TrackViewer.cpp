@@ -4,13 +4,13 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
+#include "level/Scenery.h"
 #include "render/Camera.h"
 #include "render/RenderScene.h"
 #include "scene/LaunchOptions.h"
 #include "scene/Node.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
-#include "level/Scenery.h"
 #include "track/Track.h"
 
 namespace qw {

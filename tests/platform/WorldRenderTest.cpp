@@ -74,9 +74,7 @@ struct Backdrop {
   }
 };
 
-int Difference(RGBA32 a, RGBA32 b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
+int Difference(RGBA32 a, RGBA32 b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
 
 }  // namespace
 
