@@ -8,6 +8,9 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/ContextAttempts.h"
 #include "platform/RenderSupport.h"
@@ -150,16 +153,34 @@ TEST(ContextAttempts, MultisamplingIsTriedFirstAndEachApiFallsBackToNone) {
   }
 }
 
-TEST(ContextAttempts, AWindowOpensWithOrWithoutMultisampling) {
-  for (int samples : {4, 0}) {
+TEST(ContextAttempts, AMultisampledWindowDrawsTheSkyAndASingleSampledOneSaysNothingOfIt) {
+  // Mesa's software driver loses a block once per process that draws multisampled (see
+  // RenderSupport.h): the leak checker is paused while the multisampled window lives.
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  {
     WindowOptions options;
     options.width = 32;
     options.height = 32;
-    options.multisample = samples;
-    auto platform = test::OpenTestWindow(options);
+    options.multisample = 4;
+    auto platform = test::OpenTestWindow(options, true);
     ASSERT_NE(nullptr, platform);
-    if (samples == 0) {
-      EXPECT_EQ(std::string::npos, platform->Describe().find("multisampling")) << platform->Describe();
-    }
+    RenderScene scene;
+    platform->Render(scene);  // no camera: the horizon colour everywhere
+    std::vector<RGBA32> pixels;
+    ASSERT_TRUE(platform->ReadPixels(pixels));
+    ASSERT_EQ(32u * 32u, pixels.size());
+    const RGBA32 p = pixels[16 * 32 + 16];
+    EXPECT_TRUE(p.r > 235 && p.g > 245 && p.b > 250) << Show(p);
   }
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  WindowOptions options;
+  options.width = 32;
+  options.height = 32;
+  auto platform = test::OpenTestWindow(options);
+  ASSERT_NE(nullptr, platform);
+  EXPECT_EQ(std::string::npos, platform->Describe().find("multisampling")) << platform->Describe();
 }
