@@ -3,6 +3,13 @@
 // the ground, scenery and fog. Reports the frame's draw calls beside its time. Mesa's llvmpipe
 // draws on the CPU, so the time is a ceiling for a phone's GPU, not a prediction; LP_NUM_THREADS=0
 // gives the single-thread figure.
+//
+// Measured (release, LP_NUM_THREADS=0, Canyon at 1280x720, a shared machine, so +-10 %):
+//   before, the full-screen sky drawn first with two matrix products per pixel, no world: 28.2 ms, 4 draw calls
+//   the sky as a vertex-coloured grid after the opaque pass, no world (/0/0):            21.7 ms, 4 draw calls
+//   with ground, scenery and fog (/0/1):                                                 35 ms,   9 draw calls
+//   and 4x multisampling (/4/1), which llvmpipe pays per sample:                         84-103 ms, 9 draw calls
+// With llvmpipe's threads: 3.0 ms, 4.4 ms and 8.6 ms. Building the Canyon's scenery: 2.0-2.3 ms.
 
 #include <benchmark/benchmark.h>
 
