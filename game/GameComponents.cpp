@@ -14,6 +14,7 @@
 #include "level/Pickups.h"
 #include "level/PostProp.h"
 #include "level/Props.h"
+#include "level/Scenery.h"
 #include "players/Player.h"
 #include "presentation/AttractedCoinsEffect.h"
 #include "scene/ComponentRegistry.h"
@@ -37,6 +38,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<GameOptions>();
   registry.Register<Tutorial>();
   registry.Register<AttractedCoinsEffect>();
+  registry.Register<Scenery>();
   registry.Register<PickupAttractedCoinsEffect>();
   registry.Register<Player>();
   registry.Register<Level>();

@@ -214,6 +214,7 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
     window.height = parsed.options->windowHeight;
     window.vsync = parsed.options->vsync && parsed.options->fixedDt <= 0.0f;
     window.offscreenWithoutDisplay = !parsed.options->screenshot.empty();
+    window.multisample = parsed.options->multisample;
     window.api = parsed.options->gl == "es"     ? WindowOptions::Api::ES
                  : parsed.options->gl == "core" ? WindowOptions::Api::Core
                                                 : WindowOptions::Api::Auto;

@@ -46,6 +46,7 @@ std::string AppUsage(const std::vector<GameFlag>& gameFlags) {
          "  --window WxH       window size in pixels (default 540x960, portrait)\n"
          "  --no-vsync         do not wait for the display or pace the frames: run as fast as it can\n"
          "  --gl API           auto (OpenGL ES 3.0, else desktop 3.3 core), es or core\n"
+         "  --msaa N           multisample samples per pixel: 0 (none), 2, 4 (default) or 8; none where not offered\n"
          "  --hold PATTERN     hold the screen at these seconds of game time, e.g. \"0.0-2.5,3.0-6.0\"\n"
          "  --screenshot FILE  write a PNG of one frame to FILE, then quit\n"
          "  --screenshot-frame N\n"
@@ -123,6 +124,10 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
     } else if (flag == "--gl") {
       if (!value(options.gl) || (options.gl != "auto" && options.gl != "es" && options.gl != "core"))
         return fail("--gl needs auto, es or core");
+    } else if (flag == "--msaa") {
+      if (!value(text) || !ParseNumber(text, options.multisample) ||
+          (options.multisample != 0 && options.multisample != 2 && options.multisample != 4 && options.multisample != 8))
+        return fail("--msaa needs 0, 2, 4 or 8");
     } else if (flag == "--hold") {
       if (!value(options.hold)) return fail("--hold needs a pattern such as \"0.0-2.5,3.0-6.0\"");
       std::string why;

@@ -35,6 +35,7 @@ struct AppOptions {
   int windowHeight = 960;
   bool vsync = true;
   std::string gl = "auto";  // "auto" (ES 3.0, else desktop 3.3 core), "es" or "core"
+  int multisample = 4;      // samples per pixel asked of the window (0: none); none when not offered
   std::string hold;         // scripted screen holds, "0.0-2.5,3.0-6.0" seconds of game time
   std::string screenshot;   // write a PNG of frame screenshotFrame here, then quit
   int screenshotFrame = 1;

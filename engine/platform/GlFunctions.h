@@ -57,6 +57,7 @@ namespace qw {
   X(PFNGLTEXIMAGE2DPROC, TexImage2D, glTexImage2D)                                        \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri, glTexParameteri)                               \
   X(PFNGLUNIFORM1IPROC, Uniform1i, glUniform1i)                                           \
+  X(PFNGLUNIFORM2FVPROC, Uniform2fv, glUniform2fv)                                        \
   X(PFNGLUNIFORM3FVPROC, Uniform3fv, glUniform3fv)                                        \
   X(PFNGLUNIFORM4FVPROC, Uniform4fv, glUniform4fv)                                        \
   X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv, glUniformMatrix3fv)                      \

@@ -161,6 +161,8 @@ void GlRenderer::BuildProgram(ShaderKind kind) {
   p.cameraRight = m_gl.GetUniformLocation(p.id, "uCameraRight");
   p.cameraUp = m_gl.GetUniformLocation(p.id, "uCameraUp");
   p.softDisc = m_gl.GetUniformLocation(p.id, "uSoftDisc");
+  p.fog = m_gl.GetUniformLocation(p.id, "uFog");
+  p.fogColor = m_gl.GetUniformLocation(p.id, "uFogColor");
 }
 
 void GlRenderer::WaitForFrameSlot() {
@@ -219,13 +221,16 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
 void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
   ++m_stamp;
   m_current = nullptr;
-  m_state = GlState{};  // clears and the sky below set state behind the cache's back
+  m_state = GlState{};  // clears and the sky set state behind the cache's back
   const RenderSettings& settings = scene.Settings();
   m_viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
   m_cameraPos = camera.GetNode().Position();
   m_cameraRight = camera.GetNode().Right();  // particles turn to face this camera
   m_cameraUp = camera.GetNode().Up();
   m_ambient = {settings.AmbientLight.r, settings.AmbientLight.g, settings.AmbientLight.b};
+  m_fogColor = {settings.FogColor.r, settings.FogColor.g, settings.FogColor.b};
+  const bool fog = !camera.Orthographic && settings.FogEnd > settings.FogStart;
+  m_fog = fog ? Vec2(settings.FogStart, 1.0f / (settings.FogEnd - settings.FogStart)) : Vec2(0.0f);
   if (const Light* light = scene.MainLight()) {
     m_lightDir = Math::Normalized(light->Direction());
     m_lightColor = Vec3(light->Color.r, light->Color.g, light->Color.b) * light->Intensity;
@@ -256,23 +261,6 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
     case ClearMode::Nothing:
     case ClearMode::Count: break;
   }
-  if (camera.Clear == ClearMode::Sky && m_sky) {
-    m_gl.Disable(GL_DEPTH_TEST);
-    m_gl.Disable(GL_BLEND);
-    m_gl.Disable(GL_CULL_FACE);
-    m_gl.DepthMask(GL_FALSE);
-    m_gl.UseProgram(m_sky);
-    Mat4 inv = glm::inverse(m_viewProj);
-    m_gl.UniformMatrix4fv(m_skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
-    Vec4 top = settings.SkyTop.ToVec4(), horizon = settings.SkyHorizon.ToVec4();
-    m_gl.Uniform4fv(m_skyTop, 1, &top[0]);
-    m_gl.Uniform4fv(m_skyHorizon, 1, &horizon[0]);
-    m_gl.BindVertexArray(m_emptyVao);
-    m_gl.DrawArrays(GL_TRIANGLES, 0, 3);
-    ++m_drawCalls;
-    m_gl.Enable(GL_DEPTH_TEST);
-  }
-
   Collect(scene, camera);
   std::sort(m_opaque.begin(), m_opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
@@ -291,9 +279,32 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
     return a.order < b.order;
   });
   for (const DrawItem& item : m_opaque) Draw(item);
+  if (camera.Clear == ClearMode::Sky) DrawSky(settings);
   for (const DrawItem& item : m_transparent) Draw(item);
   for (const DrawItem& item : m_ui) Draw(item);
   m_gl.BindVertexArray(0);
+}
+
+void GlRenderer::DrawSky(const RenderSettings& settings) {
+  if (!m_sky) return;
+  // Behind everything opaque: depth 1 passes only where the cleared depth is left, and writes
+  // nothing, so the transparent pass after it blends over the sky.
+  m_gl.Enable(GL_DEPTH_TEST);
+  m_gl.Disable(GL_BLEND);
+  m_gl.Disable(GL_CULL_FACE);
+  m_gl.DepthMask(GL_FALSE);
+  m_gl.UseProgram(m_sky);
+  Mat4 inv = glm::inverse(m_viewProj);
+  m_gl.UniformMatrix4fv(m_skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
+  Vec4 top = settings.SkyTop.ToVec4(), horizon = settings.SkyHorizon.ToVec4();
+  m_gl.Uniform4fv(m_skyTop, 1, &top[0]);
+  m_gl.Uniform4fv(m_skyHorizon, 1, &horizon[0]);
+  m_gl.BindVertexArray(m_emptyVao);
+  m_gl.DrawArrays(GL_TRIANGLES, 0, GlShaders::SkyVertexCount());
+  ++m_drawCalls;
+  // The state cache no longer knows what the driver holds.
+  m_current = nullptr;
+  m_state = GlState{};
 }
 
 void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
@@ -395,6 +406,10 @@ void GlRenderer::Draw(const DrawItem& item) {
       m_gl.Uniform3fv(p.lightColor, 1, &m_lightColor[0]);
       m_gl.Uniform3fv(p.ambient, 1, &m_ambient[0]);
       m_gl.Uniform3fv(p.cameraPos, 1, &m_cameraPos[0]);
+      if (p.fog >= 0) {
+        m_gl.Uniform2fv(p.fog, 1, &m_fog[0]);
+        m_gl.Uniform3fv(p.fogColor, 1, &m_fogColor[0]);
+      }
       if (p.cameraRight >= 0) {
         m_gl.Uniform3fv(p.cameraRight, 1, &m_cameraRight[0]);
         m_gl.Uniform3fv(p.cameraUp, 1, &m_cameraUp[0]);

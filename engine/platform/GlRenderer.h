@@ -1,7 +1,8 @@
 #pragma once
 // Draws a RenderScene with OpenGL ES 3.0 (or desktop 3.3 core, the same calls). Per camera, in
-// order of depth: clear (sky, colour or depth), the opaque pass sorted by shader and material, the
-// transparent pass back to front within each render queue, then the UI-shader draws in their
+// order of depth: clear (colour or depth), the opaque pass sorted by shader and material, the sky
+// gradient at the far plane for cameras that clear to the sky (only uncovered pixels pass its
+// depth test), the transparent pass back to front within each render queue, then the UI-shader draws in their
 // drawables' sortOrder (the canvas's hierarchy order); a UI camera with a higher depth draws the
 // "UI" layer last. Meshes and textures are uploaded when first drawn and again only after
 // they change. Nothing is allocated per frame once the lists have grown to the scene's size.
@@ -20,6 +21,7 @@ namespace qw {
 class Camera;
 class MeshRenderer;
 class RenderScene;
+struct RenderSettings;
 class Texture;
 
 class GlRenderer {
@@ -47,7 +49,8 @@ class GlRenderer {
     int lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1;
     // Particles: the camera's right and up, and whether an untextured quad is a round spot.
     int cameraRight = -1, cameraUp = -1, softDisc = -1;
-    int stamp = 0;  // the camera pass whose uniforms it holds
+    int fog = -1, fogColor = -1;  // world shaders: the distance fog
+    int stamp = 0;                // the camera pass whose uniforms it holds
   };
   // What the driver was last told, so unchanged state is not sent again (-1: unknown).
   struct GlState {
@@ -70,6 +73,7 @@ class GlRenderer {
   unsigned Compile(const char* vertex, const char* fragment, const char* what);
   void BuildProgram(ShaderKind kind);
   void DrawCamera(RenderScene& scene, Camera& camera);
+  void DrawSky(const RenderSettings& settings);
   void Collect(RenderScene& scene, Camera& camera);
   void Draw(const DrawItem& item);
   void ApplyState(const Material& material, ShaderKind kind);
@@ -97,6 +101,8 @@ class GlRenderer {
   Vec3 m_lightDir{0.0f, -1.0f, 0.0f};
   Vec3 m_lightColor{0.0f};
   Vec3 m_ambient{0.0f};
+  Vec2 m_fog{0.0f};  // start, 1 / (end - start); (0, 0): no fog
+  Vec3 m_fogColor{1.0f};
   Vec4 m_planes[6];
   const Program* m_current = nullptr;
   GlState m_state;

@@ -55,6 +55,11 @@ uniform vec3 uLightDir;    // the direction the light travels
 uniform vec3 uLightColor;  // colour x intensity (black when the scene has no light)
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
+#ifdef FOG
+// Distance fog: start in x and 1 / (end - start) in y (0 there: no fog), its colour in uFogColor.
+uniform vec2 uFog;
+uniform vec3 uFogColor;
+#endif
 #ifdef PARTICLES
 in vec2 vCorner;
 uniform int uSoftDisc;  // no texture given: a soft round spot instead of a square
@@ -79,6 +84,10 @@ void main() {
   c.rgb *= light;
 #endif
 #endif
+#ifdef FOG
+  float fog = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+  c.rgb = mix(c.rgb, uFogColor, fog);
+#endif
 #ifdef FALLBACK
   c = vec4(1.0, 0.0, 1.0, 1.0);
 #endif
@@ -88,11 +97,12 @@ void main() {
 
 const char* Define(ShaderKind kind) {
   switch (kind) {
-    case ShaderKind::Lit: return "#define LIT\n";
-    case ShaderKind::Water: return "#define WATER\n";
+    // Everything in the world fades into the distance; particles (often added light) and the UI do not.
+    case ShaderKind::Lit: return "#define LIT\n#define FOG\n";
+    case ShaderKind::Water: return "#define WATER\n#define FOG\n";
     case ShaderKind::Particles: return "#define PARTICLES\n";
     case ShaderKind::Unlit:
-    case ShaderKind::VertexColorTransparent:
+    case ShaderKind::VertexColorTransparent: return "#define FOG\n";
     case ShaderKind::UI: return "";
     case ShaderKind::Count: break;
   }
@@ -106,31 +116,40 @@ std::string Fragment(ShaderKind kind) { return std::string(Define(kind)) + kFrag
 
 const char* SkyVertex() {
   return R"(
-out vec2 vNdc;
+// A grid of kColumns x kRows quads over the screen at the far plane, made from the vertex index
+// alone. Each vertex works out its view direction and colour; the pixels only blend the colours.
+const int kColumns = 8;
+const int kRows = 32;
+const int kCornerX[6] = int[6](0, 0, 1, 0, 1, 1);
+const int kCornerY[6] = int[6](0, 1, 1, 0, 1, 0);
+uniform mat4 uInvViewProj;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+out vec4 vColor;
 void main() {
-  // One triangle that covers the screen.
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
+  int quad = gl_VertexID / 6;
+  int corner = gl_VertexID - quad * 6;
+  int column = quad - (quad / kColumns) * kColumns + kCornerX[corner];
+  int row = quad / kColumns + kCornerY[corner];
+  vec2 p = vec2(float(column) / float(kColumns), float(row) / float(kRows)) * 2.0 - 1.0;
+  vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+  float t = clamp(dir.y * 2.0, 0.0, 1.0);
+  vColor = mix(uHorizon, uTop, sqrt(t));
+  gl_Position = vec4(p, 1.0, 1.0);  // depth 1: only pixels nothing covers pass the depth test
 }
 )";
 }
 
 const char* SkyFragment() {
   return R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec4 uTop;
-uniform vec4 uHorizon;
+in vec4 vColor;
 out vec4 fragColor;
-void main() {
-  vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
-  float t = clamp(dir.y * 2.0, 0.0, 1.0);
-  fragColor = mix(uHorizon, uTop, sqrt(t));
-}
+void main() { fragColor = vColor; }
 )";
 }
+
+int SkyVertexCount() { return 8 * 32 * 6; }
 
 }  // namespace qw::GlShaders

@@ -14,8 +14,11 @@ const char* Header(bool es);
 // unlit magenta, for shaders nobody knows).
 std::string Vertex(ShaderKind kind);
 std::string Fragment(ShaderKind kind);
-// The sky gradient drawn behind everything by cameras that clear to the sky.
+// The sky gradient of cameras that clear to the sky: a grid of quads at the far plane, coloured
+// per vertex, drawn after the opaque pass so that covered pixels fail the depth test.
 const char* SkyVertex();
 const char* SkyFragment();
+// Vertices of the sky's grid (drawn as triangles, no vertex data).
+int SkyVertexCount();
 
 }  // namespace qw::GlShaders

@@ -37,6 +37,8 @@ class Platform {
   virtual void Present() = 0;
   // One line about the device ("OpenGL ES 3.2 Mesa ... (llvmpipe)", "headless").
   virtual std::string Describe() const = 0;
+  // Draw calls of the last frame drawn (0 when nothing draws), for benchmarks and the debug line.
+  virtual int DrawCalls() const { return 0; }
 };
 
 class NullPlatform final : public Platform {
@@ -61,6 +63,7 @@ struct WindowOptions {
   bool vsync = true;
   enum class Api { Auto, ES, Core } api = Api::Auto;  // Auto: ES 3.0, then desktop 3.3 core
   bool hidden = false;                                // for tests: a window nobody sees
+  int multisample = 4;                                // samples per pixel asked for (0 or 1: none); without them, none
   // With no display at all (no DISPLAY or WAYLAND_DISPLAY, no SDL_VIDEODRIVER), draw offscreen
   // instead of failing: screenshots need no window anyone sees.
   bool offscreenWithoutDisplay = false;

@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "input/Input.h"
+#include "platform/ContextAttempts.h"
 #include "platform/GlFunctions.h"
 #include "platform/GlRenderer.h"
 #include "platform/Platform.h"
@@ -44,12 +45,9 @@ class SdlPlatform final : public Platform {
     m_videoStarted = true;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    bool tryEs = options.api != WindowOptions::Api::Core;
-    bool tryCore = options.api != WindowOptions::Api::ES;
     std::string lastError;
-    for (int attempt = 0; attempt < 2 && !m_context; ++attempt) {
-      bool es = attempt == 0;
-      if ((es && !tryEs) || (!es && !tryCore)) continue;
+    for (const ContextAttempt& attempt : ContextAttempts(options)) {
+      const bool es = attempt.es;
       SDL_GL_ResetAttributes();
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -59,6 +57,10 @@ class SdlPlatform final : public Platform {
       SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attempt.samples > 0 ? 1 : 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attempt.samples);
+      if (m_context) SDL_GL_DeleteContext(m_context);
+      m_context = nullptr;
       if (m_window) SDL_DestroyWindow(m_window);
       m_window = SDL_CreateWindow("Quillwave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                   options.height, flags);
@@ -72,6 +74,9 @@ class SdlPlatform final : public Platform {
         continue;
       }
       m_es = es;
+      m_samples = 0;
+      if (attempt.samples > 0 && SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &m_samples) != 0) m_samples = 0;
+      break;
     }
     if (!m_window || !m_context) {
       error = "cannot make an OpenGL ES 3.0 or OpenGL 3.3 context (" + lastError + ")";
@@ -95,7 +100,9 @@ class SdlPlatform final : public Platform {
       return std::string(s ? s : "?");
     };
     m_describe = text(GL_VERSION) + " (" + text(GL_RENDERER) + "), " + (m_es ? "ES 3.0" : "desktop 3.3 core") +
-                 " path, video driver " + SDL_GetCurrentVideoDriver() + (m_vsync ? ", vsync" : "");
+                 " path, video driver " + SDL_GetCurrentVideoDriver() +
+                 (m_samples > 1 ? ", " + std::to_string(m_samples) + "x multisampling" : "") +
+                 (m_vsync ? ", vsync" : "");
     UpdateSize();
     return true;
   }
@@ -167,6 +174,7 @@ class SdlPlatform final : public Platform {
     m_renderer->FramePresented();
   }
   std::string Describe() const override { return m_describe; }
+  int DrawCalls() const override { return m_renderer->DrawCalls(); }
 
  private:
   void UpdateSize() {
@@ -200,6 +208,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<GlRenderer> m_renderer;
   bool m_es = true;
   bool m_vsync = false;
+  int m_samples = 0;
   bool m_paused = false;
   bool m_videoStarted = false;
   int m_width = 1;

@@ -13,6 +13,9 @@ void Environment::OnEnable() {
   settings.AmbientLight = AmbientLight;
   settings.SkyTop = SkyTop;
   settings.SkyHorizon = SkyHorizon;
+  settings.FogColor = FogColor;
+  settings.FogStart = FogStart;
+  settings.FogEnd = FogEnd;
 }
 
 }  // namespace qw

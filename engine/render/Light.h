@@ -25,7 +25,8 @@ class Light : public Component {
   void OnDisable() override;
 };
 
-// Sets the scene's global lighting when enabled: the ambient light and the sky gradient. One sits
+// Sets the scene's global lighting when enabled: the ambient light, the sky gradient and the
+// distance fog (none unless FogEnd lies beyond FogStart; the fog colour is the horizon's). One sits
 // on each scene's root; levels then ease the ambient light from code.
 class Environment : public Component {
   QW_COMPONENT(Environment)
@@ -34,11 +35,17 @@ class Environment : public Component {
   RGBA AmbientLight{0.45f, 0.45f, 0.5f, 1.0f};
   RGBA SkyTop{0x8F / 255.0f, 0xD3 / 255.0f, 1.0f, 1.0f};
   RGBA SkyHorizon{0xF2 / 255.0f, 0xFB / 255.0f, 1.0f, 1.0f};
+  RGBA FogColor{0xF2 / 255.0f, 0xFB / 255.0f, 1.0f, 1.0f};
+  float FogStart = 0.0f;
+  float FogEnd = 0.0f;
 
   void VisitFields(FieldVisitor& v) override {
     v("AmbientLight", AmbientLight);
     v("SkyTop", SkyTop);
     v("SkyHorizon", SkyHorizon);
+    v("FogColor", FogColor);
+    v("FogStart", FogStart);
+    v("FogEnd", FogEnd);
   }
   void OnEnable() override;
 };

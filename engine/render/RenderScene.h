@@ -19,6 +19,11 @@ struct RenderSettings {
   RGBA AmbientLight{0.45f, 0.45f, 0.5f, 1.0f};  // added to every lit surface
   RGBA SkyTop{0x8F / 255.0f, 0xD3 / 255.0f, 1.0f, 1.0f};
   RGBA SkyHorizon{0xF2 / 255.0f, 0xFB / 255.0f, 1.0f, 1.0f};
+  // Distance fog of perspective cameras: surfaces mix towards FogColor from FogStart to FogEnd
+  // (distance from the camera, world units); none when FogEnd is not beyond FogStart.
+  RGBA FogColor{0xF2 / 255.0f, 0xFB / 255.0f, 1.0f, 1.0f};
+  float FogStart = 0.0f;
+  float FogEnd = 0.0f;
 };
 
 class RenderScene {

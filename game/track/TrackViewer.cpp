@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
+#include "level/Scenery.h"
 #include "render/Camera.h"
 #include "render/RenderScene.h"
 #include "scene/LaunchOptions.h"
@@ -66,6 +67,8 @@ void TrackViewer::Start() {
   m_track = track;
   if (!track->Setup(nullptr)) return fail(m_file + ": the track has no centreline (a CurveSpline component)");
   m_problems += CheckLayout(*track, m_file);
+  // The viewer's scene may carry ground and scenery: they are made around this track.
+  if (auto* scenery = GetNode().GetComponentInChildren<Scenery>()) scenery->Build(*track);
   const TrackDetails& d = track->TrackData;
   Log::Info("Track ", m_file, ": length ", Strings::FormatFloat(track->TrackLength), ", ", d.SegmentsCount,
             " segments of ", Strings::FormatFloat(track->SegmentLength()), ", curves ", d.Curves.size(), ", props ",

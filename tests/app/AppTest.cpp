@@ -148,7 +148,7 @@ TEST(App, RunsTheStartSceneForTheFramesAskedWithTheGivenSeedAndFrameTime) {
 
 TEST(AppOptions, ReadsWindowInputAndScreenshotFlags) {
   ParsedOptions p = ParseAppOptions({"--window", "720x1280", "--no-vsync", "--gl", "core", "--hold", "0.0-2.5,3.0-6.0",
-                                     "--screenshot", "out.png", "--screenshot-frame", "10"});
+                                     "--screenshot", "out.png", "--screenshot-frame", "10", "--msaa", "0"});
   ASSERT_TRUE(p.options) << p.error;
   EXPECT_EQ(720, p.options->windowWidth);
   EXPECT_EQ(1280, p.options->windowHeight);
@@ -157,12 +157,17 @@ TEST(AppOptions, ReadsWindowInputAndScreenshotFlags) {
   EXPECT_EQ("0.0-2.5,3.0-6.0", p.options->hold);
   EXPECT_EQ("out.png", p.options->screenshot);
   EXPECT_EQ(10, p.options->screenshotFrame);
+  EXPECT_EQ(0, p.options->multisample);
+  EXPECT_EQ(4, ParseAppOptions(std::vector<std::string>{}).options->multisample);
 
   const std::vector<std::vector<std::string>> bad = {
       {"--window", "540"},
       {"--window", "10x10"},
       {"--window", "540x960x2"},
       {"--gl", "vulkan"},
+      {"--msaa", "3"},
+      {"--msaa", "16"},
+      {"--msaa", "-4"},
       {"--hold", "2-1"},
       {"--screenshot-frame", "0"},
       {"--screenshot", "a.png", "--headless"},

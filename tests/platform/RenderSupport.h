@@ -29,10 +29,14 @@ inline void PinLoadedLibraries() {
   }
 }
 
-inline std::unique_ptr<Platform> OpenTestWindow(WindowOptions options = {}) {
+// Mesa's software driver loses a megabyte once per process that draws multisampled (a block from
+// swrast_dri.so with no caller of ours on its stack), which the leak checker would report for every
+// drawing test: test windows draw single-sampled unless a test asks (see WorldRenderTest.cpp).
+inline std::unique_ptr<Platform> OpenTestWindow(WindowOptions options = {}, bool multisample = false) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   options.hidden = true;
   options.vsync = false;
+  if (!multisample) options.multisample = 0;
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(options, error);
   EXPECT_NE(nullptr, platform) << error;
