@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
+#include "level/Scenery.h"
 #include "presentation/Extensions.h"
 #include "render/RenderScene.h"
 #include "scene/FieldBounds.h"
@@ -69,6 +70,10 @@ void Level::Setup(int level, Game* game, Level* prevLevel) {
     m_track = trackNode.GetComponent<qw::Track>();
     if (qw::Track* track = m_track.Get()) {
       track->Setup(this);
+      // The ground and scenery are made around the track now, while the ground is hidden, so
+      // showing the level costs nothing; they move with the level when it is placed.
+      if (Node* ground = m_ground.Get())
+        if (auto* scenery = ground->GetComponentInChildren<Scenery>(true)) scenery->Build(*track);
     } else {
       Log::Error("Level ", m_index, ": the track template \"", m_levelDetails->TrackTemplate.Path(),
                  "\" has no Track component");

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "LevelFixture.h"
 #include "core/Log.h"
 #include "core/Text.h"
 #include "level/CoinPickup.h"
 #include "level/Pickups.h"
 #include "level/PostProp.h"
+#include "level/Scenery.h"
 #include "presentation/Extensions.h"
 #include "render/Material.h"
 #include "render/MeshRenderer.h"
@@ -211,4 +215,31 @@ TEST_F(Levels, ALevelWithoutATrackOrGroundIsLoggedAndAnswersFromItsNode) {
   level.SetActive(true);
   EXPECT_TRUE(level.PropPool()->ActiveObjects.empty());
   level.Destroy();
+}
+
+TEST_F(Levels, TheGroundsSceneryIsMadeAtSetUpAndMovesWithThePlacedLevel) {
+  Write("levels/Wooded", R"({ "components": [ { "type": "Level" } ], "children": [
+      { "name": "Ground", "components": [ { "type": "Scenery", "Seed": 5, "Trees": 12, "Rocks": 4, "Hills": 2,
+                                            "GroundDepth": 3 } ] } ] })");
+  WriteSettings(64, 32, 256, R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Plain" },
+                                  { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Wooded" } ])");
+  Level& previous = Build(0);
+  Level& level = Build(1, &previous, "levels/Wooded");
+  ASSERT_NE(nullptr, level.Ground());
+  const auto* scenery = level.Ground()->GetComponent<Scenery>();
+  ASSERT_NE(nullptr, scenery);
+  // Made while the ground is still hidden, so showing the level builds nothing.
+  EXPECT_FALSE(level.Ground()->ActiveSelf());
+  ASSERT_NE(nullptr, scenery->GroundMesh());
+  EXPECT_FALSE(scenery->Pieces().empty());
+  // The level was moved after its scenery was made: the ground still lies GroundDepth below its track.
+  const Vec3 start = level.StartLinePos();
+  float nearest = std::numeric_limits<float>::max(), heightThere = 0;
+  for (const Vec3& v : scenery->GroundMesh()->Vertices()) {
+    const Vec3 at = level.Ground()->TransformPoint(v);
+    const float d = std::hypot(at.x - start.x, at.z - start.z);
+    if (d < nearest) nearest = d, heightThere = at.y;
+  }
+  EXPECT_LT(nearest, 20.0f);
+  EXPECT_NEAR(start.y - 3.0f, heightThere, 0.5f);
 }
