@@ -30,15 +30,17 @@ namespace {
 
 using namespace qw;
 
-void RunTrackView(benchmark::State& state, int width, int height) {
+// One viewer scene drawn frame after frame: scene is the viewer's, flag and value what it views.
+void RunView(benchmark::State& state, int width, int height, const char* scene, const char* flag,
+             const char* value) {
   const int multisample = static_cast<int>(state.range(0));
   const bool world = state.range(1) != 0;
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   AppOptions options;
   options.assetsDir = QW_ASSETS_DIR;
-  options.scene = "scenes/TrackViewer";
+  options.scene = scene;
   options.fixedDt = 1.0f / 60.0f;
-  options.gameValues = {{"--view-track", "tracks/Canyon"}};
+  options.gameValues = {{flag, value}};
   WindowOptions window;
   window.width = width;
   window.height = height;
@@ -53,7 +55,7 @@ void RunTrackView(benchmark::State& state, int width, int height) {
   }
   App app(options, {&RegisterGameComponents}, std::move(platform));
   if (!app.Start()) {
-    state.SkipWithError("the track viewer did not start");
+    state.SkipWithError("the viewer did not start");
     return;
   }
   if (!world)
@@ -69,8 +71,19 @@ void RunTrackView(benchmark::State& state, int width, int height) {
 
 // Arguments: multisample samples asked for (0: none; 4: what the game asks for), and whether the
 // ground and scenery are shown (0: the flume under the sky alone, as before there was a world).
-void BM_TrackView1280x720(benchmark::State& state) { RunTrackView(state, 1280, 720); }
-void BM_TrackView540x960(benchmark::State& state) { RunTrackView(state, 540, 960); }
+void BM_TrackView1280x720(benchmark::State& state) {
+  RunView(state, 1280, 720, "scenes/TrackViewer", "--view-track", "tracks/Canyon");
+}
+void BM_TrackView540x960(benchmark::State& state) {
+  RunView(state, 540, 960, "scenes/TrackViewer", "--view-track", "tracks/Canyon");
+}
+// Level 0 and the level after it with all their content (ramps, posts, coins) in their scenery.
+void BM_LevelView1280x720(benchmark::State& state) {
+  RunView(state, 1280, 720, "scenes/LevelViewer", "--view-level", "0");
+}
+void BM_LevelView540x960(benchmark::State& state) {
+  RunView(state, 540, 960, "scenes/LevelViewer", "--view-level", "0");
+}
 
 // Making the ground and scenery around the Canyon track (what a level's set-up adds), no window.
 void BM_SceneryBuildCanyon(benchmark::State& state) {
@@ -103,5 +116,7 @@ void BM_SceneryBuildCanyon(benchmark::State& state) {
 BENCHMARK(BM_SceneryBuildCanyon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackView1280x720)->Args({0, 0})->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackView540x960)->Args({0, 0})->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelView1280x720)->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelView540x960)->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
