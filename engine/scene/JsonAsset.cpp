@@ -1,5 +1,6 @@
 #include "scene/JsonAsset.h"
 
+#include <filesystem>
 #include <new>
 
 #include "core/Files.h"
@@ -69,7 +70,14 @@ std::string FailurePosition(const std::string& text) {
 
 Json ReadJsonAsset(const Resources& resources, std::string_view path) {
   const std::string display = resources.DisplayName(path, ".json");
-  std::optional<std::string> text = Files::ReadText(resources.FileFor(path, ".json"));
+  const std::filesystem::path file = resources.FileFor(path, ".json");
+  // Designer files are a few kilobytes; one far larger is refused before a byte of it is read.
+  std::error_code sized;
+  if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxJsonAssetBytes)
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) +
+                                                    " bytes is larger than a designer file may be (" +
+                                                    std::to_string(kMaxJsonAssetBytes) + ")");
+  std::optional<std::string> text = Files::ReadText(file);
   if (!text)
     throw AssetError(AssetError::Kind::Missing,
                      "missing asset \"" + std::string(path) + "\" (no file " + display + ")");

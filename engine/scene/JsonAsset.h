@@ -3,6 +3,7 @@
 // templates, materials, meshes. A missing file and text that is not JSON are reported the same way
 // for each (the file, and the line and column of the mistake).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@
 #include "scene/Resources.h"
 
 namespace qw {
+
+// The largest asset JSON file read (the shipped ones are a few kilobytes).
+inline constexpr std::uintmax_t kMaxJsonAssetBytes = 16u << 20;
 
 // The parsed file; throws AssetError (Missing, or Invalid naming the file, line and column) and
 // nothing else: text nested deeper than JsonDepth::kMax is refused before it is parsed, and every

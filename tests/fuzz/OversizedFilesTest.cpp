@@ -1,4 +1,4 @@
-// Sounds, images and fonts are read whole: a file far larger than any the game ships is refused by
+// Sounds, images, fonts and designer JSON are read whole: a file far larger than any the game ships is refused by
 // its size, naming the file, before a byte of it is read into memory.
 
 #include <gtest/gtest.h>
@@ -21,6 +21,14 @@ struct OversizedFiles : test::TempAssetsTest {
   std::string LoadError(const std::string& path) {
     try {
       resources->Load<T>(path);
+    } catch (const AssetError& e) {
+      return e.what();
+    }
+    return "loaded";
+  }
+  std::string LoadTemplateError(const std::string& path) {
+    try {
+      resources->LoadTemplate(path);
     } catch (const AssetError& e) {
       return e.what();
     }
@@ -49,8 +57,11 @@ TEST_F(OversizedFiles, AreRefusedByTheirSizeNamingTheFile) {
        "assets/textures/Huge.png: 67108865 bytes is larger than an image may be (67108864)"},
       {"fonts/Huge.ttf", (32u << 20) + 1, &OversizedFiles::LoadError<Font>,
        "assets/fonts/Huge.ttf: 33554433 bytes is larger than a font may be (33554432)"},
+      {"scenes/Huge.json", (16u << 20) + 1, &OversizedFiles::LoadTemplateError,
+       "assets/scenes/Huge.json: 16777217 bytes is larger than a designer file may be (16777216)"},
       // At the limit the file is read, and refused for what it holds.
       {"audio/Silent.wav", 64u << 20, &OversizedFiles::LoadError<AudioClip>, "assets/audio/Silent.wav: not a WAV file"},
+      {"scenes/Blank.json", 16u << 20, &OversizedFiles::LoadTemplateError, "assets/scenes/Blank.json: line 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
