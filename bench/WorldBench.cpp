@@ -31,8 +31,7 @@ namespace {
 using namespace qw;
 
 // One viewer scene drawn frame after frame: scene is the viewer's, flag and value what it views.
-void RunView(benchmark::State& state, int width, int height, const char* scene, const char* flag,
-             const char* value) {
+void RunView(benchmark::State& state, int width, int height, const char* scene, const char* flag, const char* value) {
   const int multisample = static_cast<int>(state.range(0));
   const bool world = state.range(1) != 0;
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -59,6 +59,14 @@ struct EnumTraits<PanelType> {
   static constexpr std::array<std::string_view, 4> Names = {"Home", "Game", "GameOver", "LevelComplete"};
 };
 
+// The value's name as a child or key binds to it, empty for None or a value outside the list.
+template <class E>
+std::string_view EnumValueName(E value) {
+  const int i = static_cast<int>(value);
+  const auto& names = EnumTraits<E>::Names;
+  return i >= 0 && i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)] : std::string_view();
+}
+
 // The value's name for log lines ("JumpRamp"; "None" for -1, the number for anything else).
 template <class E>
 std::string EnumName(E value) {

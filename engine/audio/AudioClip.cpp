@@ -120,19 +120,10 @@ std::unique_ptr<AudioClip> AudioClip::DecodeWav(std::string_view bytes, std::str
 }
 
 std::unique_ptr<AudioClip> AssetLoader<AudioClip>::Load(Resources& resources, std::string_view path) {
-  std::filesystem::path file = resources.FileFor(path, ".wav");
-  std::string display = resources.DisplayName(path, ".wav");
-  std::error_code sized;
-  if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxWavBytes)
-    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) +
-                                                    " bytes is larger than a sound may be (" +
-                                                    std::to_string(kMaxWavBytes) + ")");
-  std::optional<std::string> bytes = Files::ReadText(file);
-  if (!bytes)
-    throw AssetError(AssetError::Kind::Missing,
-                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
+  const std::string display = resources.DisplayName(path, ".wav");
+  const std::string bytes = resources.ReadAssetBytes(path, ".wav", kMaxWavBytes, "a sound");
   std::string error;
-  std::unique_ptr<AudioClip> clip = AudioClip::DecodeWav(*bytes, AssetName(path), error);
+  std::unique_ptr<AudioClip> clip = AudioClip::DecodeWav(bytes, AssetName(path), error);
   if (!clip) throw AssetError(AssetError::Kind::Invalid, display + ": " + error);
   return clip;
 }

@@ -214,19 +214,10 @@ std::unique_ptr<FontAtlas> Font::Bake(int pixelsPerEm) const {
 }
 
 std::unique_ptr<Font> AssetLoader<Font>::Load(Resources& resources, std::string_view path) {
-  std::filesystem::path file = resources.FileFor(path, ".ttf");
-  std::string display = resources.DisplayName(path, ".ttf");
-  std::error_code sized;
-  if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxFontBytes)
-    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) +
-                                                    " bytes is larger than a font may be (" +
-                                                    std::to_string(kMaxFontBytes) + ")");
-  std::optional<std::string> bytes = Files::ReadText(file);
-  if (!bytes)
-    throw AssetError(AssetError::Kind::Missing,
-                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
+  const std::string display = resources.DisplayName(path, ".ttf");
+  std::string bytes = resources.ReadAssetBytes(path, ".ttf", kMaxFontBytes, "a font");
   std::string error;
-  std::unique_ptr<Font> font = Font::FromBytes(std::move(*bytes), AssetName(path), error);
+  std::unique_ptr<Font> font = Font::FromBytes(std::move(bytes), AssetName(path), error);
   if (!font) throw AssetError(AssetError::Kind::Invalid, display + ": " + error);
   return font;
 }

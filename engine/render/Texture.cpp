@@ -140,19 +140,10 @@ std::unique_ptr<Texture> AssetLoader<Texture>::Load(Resources& resources, std::s
     return t;
   }
   if (path == "builtin/Checker") return Textures::Checker(8, 8, {255, 255, 255, 255}, {200, 200, 200, 255});
-  std::filesystem::path file = resources.FileFor(path, ".png");
-  std::string display = resources.DisplayName(path, ".png");
-  std::error_code sized;
-  if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxPngBytes)
-    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) +
-                                                    " bytes is larger than an image may be (" +
-                                                    std::to_string(kMaxPngBytes) + ")");
-  std::optional<std::string> bytes = Files::ReadText(file);
-  if (!bytes)
-    throw AssetError(AssetError::Kind::Missing,
-                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
+  const std::string display = resources.DisplayName(path, ".png");
+  const std::string bytes = resources.ReadAssetBytes(path, ".png", kMaxPngBytes, "an image");
   std::string error;
-  std::unique_ptr<Texture> texture = Texture::Decode(*bytes, name, error);
+  std::unique_ptr<Texture> texture = Texture::Decode(bytes, name, error);
   if (!texture) throw AssetError(AssetError::Kind::Invalid, display + ": " + error);
   return texture;
 }

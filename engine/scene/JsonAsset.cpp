@@ -1,6 +1,5 @@
 #include "scene/JsonAsset.h"
 
-#include <filesystem>
 #include <new>
 
 #include "core/Files.h"
@@ -70,32 +69,22 @@ std::string FailurePosition(const std::string& text) {
 
 Json ReadJsonAsset(const Resources& resources, std::string_view path) {
   const std::string display = resources.DisplayName(path, ".json");
-  const std::filesystem::path file = resources.FileFor(path, ".json");
-  // Designer files are a few kilobytes; one far larger is refused before a byte of it is read.
-  std::error_code sized;
-  if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > kMaxJsonAssetBytes)
-    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) +
-                                                    " bytes is larger than a designer file may be (" +
-                                                    std::to_string(kMaxJsonAssetBytes) + ")");
-  std::optional<std::string> text = Files::ReadText(file);
-  if (!text)
-    throw AssetError(AssetError::Kind::Missing,
-                     "missing asset \"" + std::string(path) + "\" (no file " + display + ")");
-  if (auto deep = JsonDepth::FindTooDeep(*text))
-    throw AssetError(AssetError::Kind::Invalid, display + ": " + Position(*text, *deep) + ": nested deeper than " +
+  const std::string text = resources.ReadAssetBytes(path, ".json", kMaxJsonAssetBytes, "a designer file");
+  if (auto deep = JsonDepth::FindTooDeep(text))
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + Position(text, *deep) + ": nested deeper than " +
                                                     std::to_string(JsonDepth::kMax) + " arrays and objects");
   // Whatever the library throws (a syntax error, a number too large for a double, memory running
   // out) leaves the file unreadable: one asset error naming it, never an exception of its own.
   try {
-    return Json::parse(*text);
+    return Json::parse(text);
   } catch (const Json::parse_error& e) {
     std::string what = e.what();  // "... parse error at line 1, column 2: syntax error ..."
     if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
     throw AssetError(AssetError::Kind::Invalid,
-                     display + ": " + Position(*text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" + what + ")");
+                     display + ": " + Position(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" + what + ")");
   } catch (const Json::exception& e) {
     throw AssetError(AssetError::Kind::Invalid,
-                     display + ": " + FailurePosition(*text) + "cannot be read (" + Problem(e) + ")");
+                     display + ": " + FailurePosition(text) + "cannot be read (" + Problem(e) + ")");
   } catch (const std::bad_alloc&) {
     throw AssetError(AssetError::Kind::Invalid, display + ": too large to read");
   }

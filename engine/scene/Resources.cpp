@@ -50,6 +50,22 @@ std::string Resources::DisplayName(std::string_view assetPath, std::string_view 
   return folder + "/" + std::string(assetPath) + std::string(extension);
 }
 
+std::string Resources::ReadAssetBytes(std::string_view assetPath, std::string_view extension, std::uintmax_t most,
+                                      std::string_view what) const {
+  const std::filesystem::path file = FileFor(assetPath, extension);
+  const std::string display = DisplayName(assetPath, extension);
+  // Refused by its size before a byte of it is read into memory.
+  std::error_code sized;
+  if (const std::uintmax_t size = std::filesystem::file_size(file, sized); !sized && size > most)
+    throw AssetError(AssetError::Kind::Invalid, display + ": " + std::to_string(size) + " bytes is larger than " +
+                                                    std::string(what) + " may be (" + std::to_string(most) + ")");
+  std::optional<std::string> bytes = Files::ReadText(file);
+  if (!bytes)
+    throw AssetError(AssetError::Kind::Missing,
+                     "missing asset \"" + std::string(assetPath) + "\" (no file " + display + ")");
+  return std::move(*bytes);
+}
+
 Node& Resources::LoadTemplate(std::string_view path) { return Load<Node>(path); }
 
 Node* Resources::TryLoadTemplate(std::string_view path) {

@@ -3,6 +3,7 @@
 // "boats/Dinghy"), once each, and keeps them for the life of the store. Templates are node trees
 // read from "<path>.json"; other asset kinds plug in by specialising AssetLoader.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -60,6 +61,11 @@ class Resources {
   // The file as messages show it, under the folder FileFor picks ("assets/boats/Dinghy.json",
   // "generated/audio/Flip.wav").
   std::string DisplayName(std::string_view assetPath, std::string_view extension) const;
+  // The whole file of an asset, read only when it is at most `most` bytes; throws AssetError:
+  // Missing when there is no such file, Invalid naming the file when it is larger ("N bytes is
+  // larger than <what> may be (most)").
+  std::string ReadAssetBytes(std::string_view assetPath, std::string_view extension, std::uintmax_t most,
+                             std::string_view what) const;
 
   // Loads once, then returns the same asset; throws AssetError.
   template <class T>

@@ -10,10 +10,7 @@ namespace qw {
 std::string_view Props::ChildNameFor(PropType type) {
   // A static ramp is a jump ramp that never moves: it shares the jump ramp's child.
   if (type == PropType::StaticJumpRamp) type = PropType::JumpRamp;
-  const int i = static_cast<int>(type);
-  const auto& names = EnumTraits<PropType>::Names;
-  if (i < 0 || i >= static_cast<int>(names.size())) return {};
-  return names[static_cast<std::size_t>(i)];
+  return EnumValueName(type);
 }
 
 Prop* Props::Setup(PropType type, const PropInitialiser& initialiser, ObjectPool* pool) {
