@@ -17,7 +17,11 @@ BENCH_ARGS ?=
 
 # No sound card and no display on CI: OpenAL gets its silent device and SDL its offscreen driver, so
 # tests that touch them run the real code paths. UBSan stops at the first report, with a stack.
-TEST_ENV := ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# GCC 12's sanitizer runtime can misread a dynamic TLS block (the GL driver's, loaded at run time) as
+# an old glibc header, and the leak checker's tracer then crashes at exit ("Tracer caught signal 11")
+# after a test has passed; not intercepting __tls_get_addr avoids that misreading.
+TEST_ENV := ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+            ASAN_OPTIONS=intercept_tls_get_addr=0
 
 FORMAT_DIRS := engine game tests bench tools
 
