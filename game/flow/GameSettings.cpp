@@ -69,10 +69,9 @@ void GameSettings::LoadForStartUp(Resources& resources) {
   std::string field;
   const std::string problem = settings.CheckLevels(field);
   if (problem.empty()) return;
-  const Node& original = resources.LoadTemplate(kAssetPath);
-  throw AssetError(AssetError::Kind::Invalid, resources.DisplayName(kAssetPath, ".json") + ": node \"" +
-                                                  original.Name() + "\", component \"GameSettings\", field \"" + field +
-                                                  "\": " + problem);
+  throw AssetError(AssetError::Kind::Invalid,
+                   resources.DisplayName(kAssetPath, ".json") + ": node \"" + settings.GetNode().Name() +
+                       "\", component \"GameSettings\", field \"" + field + "\": " + problem);
 }
 
 std::string GameSettings::CheckLevels(std::string& field) const {
@@ -113,8 +112,7 @@ GameSettings& GameSettings::Instance(World& world) {
   Node* copy = nullptr;
   if (Resources* resources = world.GetResources()) {
     try {
-      LoadRecord(*resources);
-      copy = &world.Instantiate(resources->LoadTemplate(kAssetPath));
+      copy = &world.Instantiate(LoadRecord(*resources).GetNode());
     } catch (const AssetError& e) {
       Log::Error(e.what(), "; using the default settings");
     }

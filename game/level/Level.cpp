@@ -92,28 +92,28 @@ void Level::Setup(int level, Game* game, Level* prevLevel) {
 
 void Level::CreateObjectPools() {
   const GameSettings& settings = GameSettings::Instance(GetWorld());
-  struct PoolSpec {
+  struct PoolPlan {
     std::unique_ptr<ObjectPool>& pool;
     const char* name;
     const TemplateRef& objectTemplate;
     const char* sizeField;
     int size;
   };
-  PoolSpec specs[] = {{m_props, "Props", settings.PropsTemplate, "MaxProps", settings.MaxProps},
+  PoolPlan pools[] = {{m_props, "Props", settings.PropsTemplate, "MaxProps", settings.MaxProps},
                       {m_enemies, "Enemies", settings.EnemiesTemplate, "MaxEnemies", settings.MaxEnemies},
                       {m_pickups, "Pickups", settings.PickupsTemplate, "MaxPickups", settings.MaxPickups}};
-  for (PoolSpec& spec : specs) {
-    if (spec.pool) {
-      spec.pool->Reset();
+  for (PoolPlan& plan : pools) {
+    if (plan.pool) {
+      plan.pool->Reset();
       continue;
     }
-    if (!spec.objectTemplate) {
-      Log::Error("Level ", m_index, ": the settings name no template for the pool \"", spec.name, "\"");
+    if (!plan.objectTemplate) {
+      Log::Error("Level ", m_index, ": the settings name no template for the pool \"", plan.name, "\"");
       continue;
     }
-    const int size = ClampToRange(settings, spec.sizeField, spec.size, 0, GameSettings::kMaxPoolSize);
-    Node& parent = GetWorld().CreateNode(spec.name, &GetNode());
-    spec.pool = std::make_unique<ObjectPool>(spec.name, *spec.objectTemplate, parent, size);
+    const int size = ClampToRange(settings, plan.sizeField, plan.size, 0, GameSettings::kMaxPoolSize);
+    Node& parent = GetWorld().CreateNode(plan.name, &GetNode());
+    plan.pool = std::make_unique<ObjectPool>(plan.name, *plan.objectTemplate, parent, size);
   }
 }
 

@@ -153,14 +153,7 @@ void LevelViewer::PlaceCamera() {
   const Level* level = ViewedLevel(m_current);
   const Track* track = level ? level->Track() : nullptr;
   Camera* camera = RenderScene::Of(GetWorld()).MainCamera();
-  if (!track || !camera) return;
-  Vec3 dir;
-  const Vec3 at = track->GetPosWithDir(m_dist, dir);
-  Vec3 flat(dir.x, 0.0f, dir.z);
-  flat = glm::dot(flat, flat) > 1e-8f ? Math::Normalized(flat) : Dir::Forward;
-  const Vec3 eye = at - flat * Behind + Dir::Up * Height;
-  const Vec3 target = track->GetPos(m_dist + LookAhead);
-  camera->GetNode().SetPositionAndRotation(eye, Math::LookRotation(target - eye));
+  if (track && camera) TrackViewer::PlaceCameraOn(*track, m_dist, Behind, Height, LookAhead, camera->GetNode());
 }
 
 }  // namespace qw

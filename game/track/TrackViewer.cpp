@@ -118,15 +118,18 @@ void TrackViewer::Update() {
 void TrackViewer::PlaceCamera() {
   Track* track = m_track.Get();
   Camera* camera = RenderScene::Of(GetWorld()).MainCamera();
-  if (!track || !camera) return;
+  if (track && camera) PlaceCameraOn(*track, m_dist, Behind, Height, LookAhead, camera->GetNode());
+}
+
+void TrackViewer::PlaceCameraOn(const Track& track, float dist, float behind, float height, float lookAhead,
+                                Node& camera) {
   Vec3 dir;
-  const Vec3 at = track->GetPosWithDir(m_dist, dir);
+  const Vec3 at = track.GetPosWithDir(dist, dir);
   Vec3 flat(dir.x, 0.0f, dir.z);
   flat = glm::dot(flat, flat) > 1e-8f ? Math::Normalized(flat) : Dir::Forward;
-  const Vec3 eye = at - flat * Behind + Dir::Up * Height;
-  const Vec3 target = track->GetPos(m_dist + LookAhead);
-  Node& node = camera->GetNode();
-  node.SetPositionAndRotation(eye, Math::LookRotation(target - eye));
+  const Vec3 eye = at - flat * behind + Dir::Up * height;
+  const Vec3 target = track.GetPos(dist + lookAhead);
+  camera.SetPositionAndRotation(eye, Math::LookRotation(target - eye));
 }
 
 }  // namespace qw

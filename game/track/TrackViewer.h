@@ -49,6 +49,9 @@ class TrackViewer : public Component {
   // Checks the distances of a built track's layout against its measured centreline; each problem is
   // logged naming file (as messages name it) and field. Returns the number of problems.
   static int CheckLayout(const Track& track, const std::string& file);
+  // Puts the camera behind and above the centreline at dist, looking lookAhead further along it:
+  // the flight of both viewers.
+  static void PlaceCameraOn(const Track& track, float dist, float behind, float height, float lookAhead, Node& camera);
 
  private:
   void PlaceCamera();

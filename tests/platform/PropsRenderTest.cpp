@@ -30,11 +30,7 @@ bool IsRingBlue(const RGBA32& p) { return p.b > 120 && p.b > p.r + 60 && p.b > p
 }  // namespace
 
 TEST(PropsRender, ARaisedRampAndTwoPostsShowWhereTheyStand) {
-  AppOptions options;
-  options.assetsDir = QW_ASSETS_DIR;
-  options.scene = "scenes/TrackViewer";
-  options.fixedDt = 1.0f / 60.0f;
-  options.gameValues = {{"--view-track", "tracks/Meadow"}};
+  const AppOptions options = test::TrackViewerOptions("tracks/Meadow");
   WindowOptions window;
   window.width = 360;
   window.height = 640;

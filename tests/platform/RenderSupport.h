@@ -57,4 +57,14 @@ inline std::unique_ptr<App> OpenEmptyTestScene(int size) {
                                OpenTestWindow(window));
 }
 
+// The track viewer flying down one shipped track ("tracks/Meadow") with a fixed frame time.
+inline AppOptions TrackViewerOptions(const std::string& track) {
+  AppOptions options;
+  options.assetsDir = QW_ASSETS_DIR;
+  options.scene = "scenes/TrackViewer";
+  options.fixedDt = 1.0f / 60.0f;
+  options.gameValues = {{"--view-track", track}};
+  return options;
+}
+
 }  // namespace qw::test

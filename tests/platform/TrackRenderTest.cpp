@@ -19,11 +19,7 @@ bool IsWater(const RGBA32& p) { return p.r < 140 && p.g > 150 && p.b > 180 && p.
 }  // namespace
 
 TEST(TrackRender, TheViewerShowsWaterWhereTheFlumeIs) {
-  AppOptions options;
-  options.assetsDir = QW_ASSETS_DIR;
-  options.scene = "scenes/TrackViewer";
-  options.fixedDt = 1.0f / 60.0f;
-  options.gameValues = {{"--view-track", "tracks/Meadow"}};
+  const AppOptions options = test::TrackViewerOptions("tracks/Meadow");
   WindowOptions window;
   window.width = 180;
   window.height = 320;
