@@ -110,3 +110,11 @@ class Component : public Object {
   std::unique_ptr<::qw::Component> NewOfSameType() const override { return std::make_unique<T>(); } \
                                                                                                     \
  private:
+
+// For a component class that only others derive from: it can be looked up (GetComponent<T>) but not
+// made from a template or registered, since it cannot be constructed on its own.
+#define QW_ABSTRACT_COMPONENT(T)                                    \
+ public:                                                            \
+  static constexpr std::string_view StaticTypeName() { return #T; } \
+                                                                    \
+ private:

@@ -1,30 +1,116 @@
 #pragma once
-// A racer, as far as the in-game panel reads it: whether its position label is shown, the point its
-// label floats at and its colour. The racers themselves (driving, flipping, boosts) build on this;
-// for now it is all a racer is.
+// A racer: one boat racing down the flume of the current level, placed every frame by its distance
+// along the centreline and its offset across it. Two kinds derive from it, the user's racer
+// (HumanPlayer) and the computer racers (AIPlayer). The boat model (Boat) sits below the
+// template's "Character" node and can be exchanged; "Position" anchors the race-position label.
+//
+// What a racer is doing is its action: for now a racer drives from its set-up on, or is dead. Ramps,
+// jumps, flips, sinking and falling come as further actions.
 
+#include "GameEnums.h"
 #include "core/Math.h"
 #include "scene/Component.h"
-#include "scene/Node.h"
+#include "scene/Object.h"
 
 namespace qw {
 
+class Boat;
+class Game;
+class Level;
+class Node;
+
 class Player : public Component {
-  QW_COMPONENT(Player)
+  QW_ABSTRACT_COMPONENT(Player)
 
  public:
-  RGBA PrimaryColor{1.0f, 1.0f, 1.0f, 1.0f};
-  bool ShowPosition = true;                   // off while something else (a flip bonus) is shown above the boat
-  Vec3 PositionTextOffset{0.0f, 1.5f, 0.0f};  // from the boat to its label, in world units
+  float TravelDist = 0;  // along the centreline, world units
+  int Position = 0;      // race position, 0 for the leader; written by the game after every frame step
+  float SpeedScale = 1;  // factor on forward speed; a knock from behind halves it and it drifts back to 1
+  float YawMax = 12;     // lean at full lean, degrees
+  float YawThreshold = 1;
+  float YawSpeed = 2;
+  float TargetYaw = 0;       // lean factor, -1..1
+  float RotationDeltaY = 0;  // yaw change of the last frame step, old minus new, degrees (0 below YawThreshold)
+  float JumpHeight = 3;
+  float JumpTime = 2;
+  int JumpBounces = 1;
+  float DropHeight = 4;
+  float DropSpeed = 4;
+  float LateralSpeedScale = 0.075f;
+  float ExtendedLateralSpeedScale = 0.01f;
+  float LateralReturnSpeedScale = 0.02f;
+  float Velocity = 0;         // forward speed, units per second
+  float LateralVelocity = 0;  // sideways speed of a computer racer
 
-  void VisitFields(FieldVisitor& v) override {
-    v("PrimaryColor", PrimaryColor);
-    v("ShowPosition", ShowPosition);
-    v("PositionTextOffset", PositionTextOffset);
-  }
+  void VisitFields(FieldVisitor& v) override;
 
-  // The world point above the boat where its position label is drawn.
-  Vec3 PositionTextPos() const { return GetNode().Position() + PositionTextOffset; }
+  // ---- what every racer does ----
+  virtual void OnBoatCollision() = 0;
+  virtual float FlipTime() const { return 0; }
+  virtual void UpgradeBoat(const Node* boatTemplate) { (void)boatTemplate; }
+  // Whether the race-position label shows above the boat.
+  virtual bool ShowPosition() const;
+  // Puts the racer on the flume at startDist and startLateral (a fraction of half the water width),
+  // at rest, with a fresh boat of the template in the colour (no template keeps the boat it has).
+  virtual void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist,
+                     float startLateral);
+  virtual void UpdateMovement(bool allowInput, bool decellerate) { (void)allowInput, (void)decellerate; }
+  virtual void UpdateLateralPos() {}
+  virtual void SetTrackPosition();
+
+  // Replaces the current action; Enter and Drive drive, anything else leaves the racer dead.
+  void ChangeAction(PlayerActionType type);
+  PlayerActionType Action() const { return m_action; }
+  void SetBoat(const Node* boatTemplate, const RGBA& color);
+  void SetBoat(const Node* boatTemplate) { SetBoat(boatTemplate, RGBA(1, 1, 1, 1)); }
+  // A completed flip (flipCount counts the flips of the jump from 1): the hint the first time, and
+  // the flip bonus.
+  void OnFlipped(int flipCount);
+  void OnDeath(bool fell);
+  void ShowCrown(bool show);
+  void ShowSmokePuff(float scale, bool showStars);
+
+  // ---- read by the game, the camera and the panels ----
+  qw::Game* Game() const { return m_game; }
+  qw::Level* Level() const;
+  qw::Boat* Boat() const { return m_boat.Get(); }
+  const Vec3& TrackPos() const { return m_trackPos; }
+  const Vec3& WorldVelocity() const { return m_worldVelocity; }
+  float Height() const { return m_height; }
+  void SetHeight(float height) { m_height = height; }
+  // Progress of the current jump, 0 at take-off to 1 at landing; 0 when not jumping.
+  float JumpProgress() const { return 0; }
+  bool IsDead() const { return m_action == PlayerActionType::None; }
+  bool IsJumping() const { return false; }
+  bool IsOnRamp() const { return false; }
+  // Velocity over the boat's top speed, 0..1.
+  float SpeedNormal() const;
+  // The boat's primary colour (white without a boat).
+  RGBA PrimaryColor() const;
+  // Where the race-position label floats: the "Position" node (the racer's own place without one).
+  Vec3 PositionTextPos() const;
+  float LateralPos() const { return m_lateralPos; }
+
+  void Update() override;
+
+ protected:
+  // The frame step's placement, movement and lean; a subclass adds to it.
+  void FrameStep();
+
+  qw::Game* m_game = nullptr;
+  Ref<qw::Boat> m_boat;
+  PlayerActionType m_action = PlayerActionType::None;
+  Vec3 m_trackPos{0, 0, 0};
+  Vec3 m_worldVelocity{0, 0, 0};
+  float m_height = 0;
+  Vec3 m_trackDir{0, 0, 1};
+  Vec3 m_up{0, 1, 0};
+  float m_lateralPos = 0;
+  float m_targetLateral = 0;
+  float m_lateralChangeTime = 0;
+  Ref<Node> m_bubbles;
+  Ref<Node> m_character;
+  Ref<Node> m_positionText;
 };
 
 }  // namespace qw
