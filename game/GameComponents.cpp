@@ -15,7 +15,13 @@
 #include "level/PostProp.h"
 #include "level/Props.h"
 #include "level/Scenery.h"
-#include "players/Player.h"
+#include "players/AIPlayer.h"
+#include "players/Boat.h"
+#include "players/HumanPlayer.h"
+#include "presentation/CameraManager.h"
+#include "presentation/FaceCam.h"
+#include "presentation/FlipBonus.h"
+#include "presentation/ParticleEffect.h"
 #include "presentation/AttractedCoinsEffect.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Spinner.h"
@@ -40,7 +46,13 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<AttractedCoinsEffect>();
   registry.Register<Scenery>();
   registry.Register<PickupAttractedCoinsEffect>();
-  registry.Register<Player>();
+  registry.Register<HumanPlayer>();
+  registry.Register<AIPlayer>();
+  registry.Register<Boat>();
+  registry.Register<CameraManager>();
+  registry.Register<ParticleEffect>();
+  registry.Register<FlipBonus>();
+  registry.Register<FaceCam>();
   registry.Register<Level>();
   registry.Register<LevelViewer>();
   registry.Register<Track>();

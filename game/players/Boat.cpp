@@ -1,5 +1,6 @@
 #include "players/Boat.h"
 
+#include "core/Time.h"
 #include "fracture/MeshFracture.h"
 #include "particles/TrailRenderer.h"
 #include "physics/Collider.h"

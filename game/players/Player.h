@@ -9,12 +9,12 @@
 
 #include "GameEnums.h"
 #include "core/Math.h"
+#include "players/Boat.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
 
 namespace qw {
 
-class Boat;
 class Game;
 class Level;
 class Node;
@@ -85,7 +85,7 @@ class Player : public Component {
   bool IsOnRamp() const { return false; }
   // Velocity over the boat's top speed, 0..1.
   float SpeedNormal() const;
-  // The boat's primary colour (white without a boat).
+  // The boat's primary colour (without a boat, the colour it was set up with).
   RGBA PrimaryColor() const;
   // Where the race-position label floats: the "Position" node (the racer's own place without one).
   Vec3 PositionTextPos() const;
@@ -99,6 +99,7 @@ class Player : public Component {
 
   qw::Game* m_game = nullptr;
   Ref<qw::Boat> m_boat;
+  RGBA m_color{1, 1, 1, 1};
   PlayerActionType m_action = PlayerActionType::None;
   Vec3 m_trackPos{0, 0, 0};
   Vec3 m_worldVelocity{0, 0, 0};

@@ -65,7 +65,7 @@ void GameUIPanel::UpdatePlayerPositions(std::span<Player* const> orderedPlayers)
     Node& label = *labels->Child(i);
     const Player* player = orderedPlayers[i];
     // The leader wears the crown instead of a label.
-    const bool show = i >= 1 && player && player->ShowPosition && mainCamera && uiCamera;
+    const bool show = i >= 1 && player && player->ShowPosition() && mainCamera && uiCamera;
     label.SetActive(show);
     if (!show) continue;
     const Vec3 screen = mainCamera->WorldToScreenPoint(player->PositionTextPos());
@@ -76,7 +76,7 @@ void GameUIPanel::UpdatePlayerPositions(std::span<Player* const> orderedPlayers)
       label.SetPosition(world);
     if (Text* text = label.GetComponent<Text>()) {
       SetNumber(text, static_cast<int>(i) + 1);
-      text->Color = player->PrimaryColor * 2.0f;
+      text->Color = player->PrimaryColor() * 2.0f;
     }
   }
   for (; i < count; ++i) labels->Child(i)->SetActive(false);

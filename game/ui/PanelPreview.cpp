@@ -13,6 +13,20 @@ namespace qw {
 
 namespace {
 
+// A racer that stands where it is put, for the labels to float over.
+class PreviewRacer : public Player {
+  QW_COMPONENT(PreviewRacer)
+
+ public:
+  void SetColor(const RGBA& color) { m_color = color; }
+  void OnBoatCollision() override {}
+  void Update() override {}
+};
+
+}  // namespace
+
+namespace {
+
 constexpr int kScore = 1234, kBestScore = 5678, kCoins = 57, kBonus = 30;
 constexpr int kPosition = 1;  // counted from 0: "2nd"
 constexpr int kLevel = 2;
@@ -80,8 +94,8 @@ void PanelPreview::OpenGamePanel(UIManager& ui) {
     const float across = (static_cast<float>(i) - 1.5f) * 2.2f;
     node.SetPosition(eye.Position() + eye.Forward() * (10.0f + 2.0f * static_cast<float>(i)) + eye.Right() * across -
                      eye.Up() * 1.5f);
-    Player& racer = node.AddComponent<Player>();
-    if (!colors.empty()) racer.PrimaryColor = colors[static_cast<std::size_t>(i) % colors.size()] * 0.5f;
+    auto& racer = node.AddComponent<PreviewRacer>();
+    if (!colors.empty()) racer.SetColor(colors[static_cast<std::size_t>(i) % colors.size()] * 0.5f);
     m_racers.push_back(&racer);
   }
 }

@@ -21,6 +21,18 @@ using namespace qw;
 
 namespace {
 
+// A racer standing where it is put, its colour and label switch set by the test.
+class LabelledRacer : public Player {
+  QW_COMPONENT(LabelledRacer)
+
+ public:
+  bool Labelled = true;
+  void SetColor(const RGBA& color) { m_color = color; }
+  bool ShowPosition() const override { return Labelled; }
+  void OnBoatCollision() override {}
+  void Update() override {}
+};
+
 constexpr std::array<PanelType, 4> kPanels = {PanelType::Home, PanelType::Game, PanelType::GameOver,
                                               PanelType::LevelComplete};
 const std::string kCoinPrefix = "<sprite=\"coin_icon\" index=0> ";
@@ -41,8 +53,8 @@ class Panels : public test::UiScene {
     for (int i = 0; i < count; ++i) {
       Node& node = GetWorld().CreateNode("Racer");
       node.SetPosition(eye.Position() + eye.Forward() * 12.0f + eye.Right() * (static_cast<float>(i) - 2.0f) * 2.0f);
-      Player& racer = node.AddComponent<Player>();
-      racer.PrimaryColor = RGBA(0.1f * static_cast<float>(i), 0.2f, 0.3f, 0.5f);
+      auto& racer = node.AddComponent<LabelledRacer>();
+      racer.SetColor(RGBA(0.1f * static_cast<float>(i), 0.2f, 0.3f, 0.5f));
       racers.push_back(&racer);
     }
     return racers;
@@ -207,10 +219,10 @@ TEST_F(Panels, PositionLabelsFollowEveryRacerButTheLeader) {
   std::vector<Player*> three(racers.begin(), racers.begin() + 3);
   Ui().UpdatePlayerPositions(three);
   EXPECT_EQ((std::vector<int>{1, 2}), ShownLabels()) << "labels beyond the racers are put away";
-  three[2]->ShowPosition = false;
+  static_cast<LabelledRacer*>(three[2])->Labelled = false;
   Ui().UpdatePlayerPositions(three);
   EXPECT_EQ((std::vector<int>{1}), ShownLabels()) << "a racer may hide its label";
-  three[2]->ShowPosition = true;
+  static_cast<LabelledRacer*>(three[2])->Labelled = true;
   Ui().UpdatePlayerPositions(three);
   Frames(1);  // laid out
 
@@ -219,7 +231,7 @@ TEST_F(Panels, PositionLabelsFollowEveryRacerButTheLeader) {
   for (int i : {1, 2}) {
     const Node& label = *Labels().Child(static_cast<std::size_t>(i));
     EXPECT_EQ(std::to_string(i + 1), label.GetComponent<Text>()->GetText());
-    const RGBA expected = three[static_cast<std::size_t>(i)]->PrimaryColor * 2.0f;
+    const RGBA expected = three[static_cast<std::size_t>(i)]->PrimaryColor() * 2.0f;
     EXPECT_EQ(expected, label.GetComponent<Text>()->Color) << "the racer's colour, every channel doubled";
     const Vec3 over = mainCamera.WorldToScreenPoint(three[static_cast<std::size_t>(i)]->PositionTextPos());
     const Vec2 shown = canvas.WorldToScreenPoint(label.Position());

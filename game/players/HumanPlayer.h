@@ -1,0 +1,48 @@
+#pragma once
+// The user's racer. Its one control is a finger held on the screen: held, the boat speeds up to its
+// top speed; let go, it slows down. The flume steers it, and every bend pushes it towards the
+// outside in proportion to speed and sharpness. It is the racer that collects coins, reports the
+// finish and plays the motor sound.
+
+#include "players/Player.h"
+
+namespace qw {
+
+class AudioSource;
+struct Contact;
+
+class HumanPlayer : public Player {
+  QW_COMPONENT(HumanPlayer)
+
+ public:
+  static constexpr float OffTrackTime = 0.33f;
+
+  const Vec3& LateralNormal() const { return m_lateralNormal; }
+  float LateralAbs() const { return m_lateralAbs; }
+  bool Upgraded() const;
+  void SetUpgraded(bool upgraded);
+
+  void OnBoatCollision() override;
+  float FlipTime() const override { return 0.5f; }
+  void UpgradeBoat(const Node* boatTemplate) override;
+  bool ShowPosition() const override;
+  void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist,
+             float startLateral) override;
+  void UpdateMovement(bool allowInput, bool decellerate) override;
+  void UpdateLateralPos() override;
+  void SetTrackPosition() override;
+
+  void Update() override;
+  void OnContact(const Contact& contact) override;
+
+ private:
+  void Step();
+
+  Vec3 m_lateralNormal{0, 0, 0};
+  float m_lateralAbs = 0;
+  float m_boostTime = 0;
+  float m_offTrackTimer = 0;
+  AudioSource* m_audioSource = nullptr;
+};
+
+}  // namespace qw
