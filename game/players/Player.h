@@ -79,7 +79,7 @@ class Player : public Component {
   float Height() const { return m_height; }
   void SetHeight(float height) { m_height = height; }
   // Progress of the current jump, 0 at take-off to 1 at landing; 0 when not jumping.
-  float JumpProgress() const { return 0; }
+  virtual float JumpProgress() const { return 0; }
   bool IsDead() const { return m_action == PlayerActionType::None; }
   bool IsJumping() const { return false; }
   bool IsOnRamp() const { return false; }
