@@ -93,12 +93,15 @@ void Game::Setup(qw::Main& main, int level, bool demoMode, int startScore) {
 
 void Game::SetupPools() {
   const GameSettings& settings = GameSettings::Instance(GetWorld());
-  const auto make = [this](std::unique_ptr<ObjectPool>& pool, const char* name, const TemplateRef& objectTemplate,
-                           int count) {
+  const bool first = !m_poolsMade;
+  m_poolsMade = true;
+  const auto make = [this, first](std::unique_ptr<ObjectPool>& pool, const char* name,
+                                  const TemplateRef& objectTemplate, int count) {
     if (pool) {
       pool->Reset();
       return;
     }
+    if (!first) return;
     Node& parent = GetWorld().CreateNode(name, &GetNode());
     if (!objectTemplate) {
       if (count > 0) Log::Error("Game: no template for the pool \"", name, "\"");

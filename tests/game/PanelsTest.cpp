@@ -209,6 +209,7 @@ TEST_F(Panels, LevelCompleteShowsPositionCountedFromOneWithItsOrdinal) {
 }
 
 TEST_F(Panels, PositionLabelsFollowEveryRacerButTheLeader) {
+  main->Game()->SetEnabled(false);  // the demo race's own racers stay out of these labels
   Ui().ShowPanel(PanelType::Game);
   Frames(1);  // the canvas and its camera laid out
   ASSERT_GE(Labels().ChildCount(), 10u) << "a label for the user and the most computer racers";
