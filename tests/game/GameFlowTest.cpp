@@ -21,6 +21,7 @@
 #include "render/Camera.h"
 #include "render/RenderScene.h"
 #include "scene/World.h"
+#include "support/AllocationCounter.h"
 #include "track/Track.h"
 
 using namespace qw;
@@ -321,6 +322,15 @@ TEST_F(GameFlow, ACoinTouchedFliesToTheCounterAndGoesBackToItsPool) {
   EXPECT_EQ(balance, main->PlayerData().Coins()) << "credited when it reaches the counter";
   Frames(8);
   EXPECT_EQ(balance + 1, main->PlayerData().Coins());
+}
+
+TEST_F(GameFlow, AFrameOfARaceAllocatesNothing) {
+  main->PlayGame();
+  Frames(12 + 8);  // racing, every racer under way
+  ASSERT_EQ(GameMode::GamePlay, TheGame().Mode());
+  const std::int64_t before = AllocationCount();
+  Frames(40);
+  EXPECT_EQ(0, AllocationCount() - before);
 }
 
 }  // namespace

@@ -217,6 +217,13 @@ TEST_F(Panels, PositionLabelsFollowEveryRacerButTheLeader) {
   Ui().UpdatePlayerPositions(racers);
   EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), ShownLabels());
 
+  // More racers than labels: the labels there are show, in order.
+  const std::size_t labels = Labels().ChildCount();
+  Ui().UpdatePlayerPositions(Racers(static_cast<int>(labels) + 3));
+  std::vector<int> allShown(labels - 1);
+  for (std::size_t i = 0; i < allShown.size(); ++i) allShown[i] = static_cast<int>(i) + 1;
+  EXPECT_EQ(allShown, ShownLabels());
+
   std::vector<Player*> three(racers.begin(), racers.begin() + 3);
   Ui().UpdatePlayerPositions(three);
   EXPECT_EQ((std::vector<int>{1, 2}), ShownLabels()) << "labels beyond the racers are put away";
