@@ -7,6 +7,8 @@
 
 namespace qw {
 
+struct Contact;
+
 class AIPlayer : public Player {
   QW_COMPONENT(AIPlayer)
 
@@ -24,6 +26,9 @@ class AIPlayer : public Player {
   void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist,
              float startLateral) override;
   void UpdateMovement(bool allowInput, bool decellerate) override;
+  // Racers touching (the user's racer too): both are pushed apart across the flume and the one
+  // behind is slowed.
+  void OnContact(const Contact& contact) override;
 };
 
 }  // namespace qw
