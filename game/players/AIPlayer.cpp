@@ -5,9 +5,9 @@
 #include "core/Time.h"
 #include "flow/Game.h"
 #include "physics/Contact.h"
+#include "players/Boat.h"
 #include "players/DrivePlayerAction.h"
 #include "presentation/Extensions.h"
-#include "players/Boat.h"
 #include "scene/World.h"
 
 namespace qw {
@@ -16,8 +16,7 @@ void AIPlayer::OnBoatCollision() {
   if (dynamic_cast<DrivePlayerAction*>(m_action)) SpeedScale = 0.5f;
 }
 
-void AIPlayer::Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist,
-                     float startLateral) {
+void AIPlayer::Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist, float startLateral) {
   Player::Setup(game, boatTemplate, color, startDist, startLateral);
   m_lateralChangeTime = LateralChangeTime;
   const EnterPlayerActionInitialiser enter(DropSpeed, DropHeight);

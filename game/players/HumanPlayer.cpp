@@ -64,9 +64,7 @@ void HumanPlayer::UpgradeBoat(const Node* boatTemplate) {
   ShowSmokePuff(2, true);
 }
 
-bool HumanPlayer::ShowPosition() const {
-  return Player::ShowPosition() && !(m_game && m_game->IsShowingBonusEffect());
-}
+bool HumanPlayer::ShowPosition() const { return Player::ShowPosition() && !(m_game && m_game->IsShowingBonusEffect()); }
 
 void HumanPlayer::Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist,
                         float startLateral) {
@@ -133,8 +131,8 @@ void HumanPlayer::UpdateLateralPos() {
   m_lateralAbs = Math::MoveTowards(m_lateralAbs, 0.0f, Velocity * LateralReturnSpeedScale * dt);
   // From the third level on, a boat at top speed beyond the band on a plain stretch for OffTrackTime
   // leaves the flume.
-  const bool off = level->Index() >= 2 && !isExtended && SpeedNormal() >= 1 &&
-                   (m_lateralAbs < band.x || m_lateralAbs > band.y);
+  const bool off =
+      level->Index() >= 2 && !isExtended && SpeedNormal() >= 1 && (m_lateralAbs < band.x || m_lateralAbs > band.y);
   if (!off) {
     m_offTrackTimer = 0;
   } else if (m_offTrackTimer <= 0) {

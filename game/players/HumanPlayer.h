@@ -33,8 +33,7 @@ class HumanPlayer : public Player {
   void Boost(BoostType type, float scale) override;
   void UpgradeBoat(const Node* boatTemplate) override;
   bool ShowPosition() const override;
-  void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist,
-             float startLateral) override;
+  void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist, float startLateral) override;
   void UpdateMovement(bool allowInput, bool decellerate) override;
   void UpdateLateralPos() override;
   void SetTrackPosition() override;

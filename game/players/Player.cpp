@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Time.h"
 #include "core/Log.h"
+#include "core/Time.h"
 #include "flow/Game.h"
 #include "flow/Main.h"
 #include "level/CheatRampProp.h"

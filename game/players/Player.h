@@ -63,8 +63,7 @@ class Player : public Component {
   virtual bool ShowPosition() const;
   // Puts the racer on the flume at startDist and startLateral (a fraction of half the water width),
   // at rest, with a fresh boat of the template in the colour (no template keeps the boat it has).
-  virtual void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist,
-                     float startLateral);
+  virtual void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist, float startLateral);
   virtual void UpdateMovement(bool allowInput, bool decellerate) { (void)allowInput, (void)decellerate; }
   virtual void UpdateLateralPos() {}
   virtual void SetTrackPosition();
@@ -139,7 +138,7 @@ class Player : public Component {
   Ref<qw::Boat> m_boat;
   RGBA m_color{1, 1, 1, 1};
   PlayerActionType m_actionType = PlayerActionType::None;
-  PlayerAction* m_action = nullptr;  // one of m_actions, or none when dead
+  PlayerAction* m_action = nullptr;                        // one of m_actions, or none when dead
   std::array<std::unique_ptr<PlayerAction>, 6> m_actions;  // drive, sink, fall, flip, level and cheat jump
   Ref<RampProp> m_activeRamp;
   Ref<RampProp> m_frontRamp;

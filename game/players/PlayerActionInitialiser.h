@@ -31,8 +31,8 @@ struct FallPlayerActionInitialiser : PlayerActionInitialiser {
 
 struct FlipJumpPlayerActionInitialiser : PlayerActionInitialiser {
   FlipJumpPlayerActionInitialiser() = default;
-  FlipJumpPlayerActionInitialiser(float launchAngle, float jumpHeight, float jumpTime, float jumpScale,
-                                  int jumpBounces, float flipTime)
+  FlipJumpPlayerActionInitialiser(float launchAngle, float jumpHeight, float jumpTime, float jumpScale, int jumpBounces,
+                                  float flipTime)
       : LaunchAngle(launchAngle),
         JumpHeight(jumpHeight),
         JumpTime(jumpTime),

@@ -1,8 +1,8 @@
 #include "ui/PanelPreview.h"
 
 #include "core/Log.h"
-#include "flow/GameSettings.h"
 #include "flow/Game.h"
+#include "flow/GameSettings.h"
 #include "players/Player.h"
 #include "render/Camera.h"
 #include "render/RenderScene.h"

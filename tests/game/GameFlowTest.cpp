@@ -41,8 +41,8 @@ class GameFlow : public test::UiScene {
   }
   int AIPlayerCount() {
     const auto& racers = TheGame().OrderedPlayers();
-    return static_cast<int>(std::count_if(racers.begin(), racers.end(),
-                                          [](const Player* p) { return dynamic_cast<const AIPlayer*>(p); }));
+    return static_cast<int>(
+        std::count_if(racers.begin(), racers.end(), [](const Player* p) { return dynamic_cast<const AIPlayer*>(p); }));
   }
   float BarFill() { return Child(PanelType::Game, "LevelProgress/BarFill")->GetComponent<Image>()->FillAmount; }
   // Runs frames until the user's racer has passed the finish line.
@@ -186,7 +186,8 @@ TEST_F(GameFlow, ComputerRacersStartBehindTheLineAlternatingSides) {
   std::vector<const Player*> racers;
   for (const Player* p : TheGame().OrderedPlayers())
     if (p != TheGame().Player()) racers.push_back(p);
-  std::sort(racers.begin(), racers.end(), [](const Player* a, const Player* b) { return a->TravelDist > b->TravelDist; });
+  std::sort(racers.begin(), racers.end(),
+            [](const Player* a, const Player* b) { return a->TravelDist > b->TravelDist; });
   ASSERT_GE(racers.size(), 2u);
   for (std::size_t i = 0; i < racers.size(); ++i) {
     EXPECT_FLOAT_EQ(line - static_cast<float>(i + 1), racers[i]->TravelDist);

@@ -4,9 +4,9 @@
 
 #include "GameComponents.h"
 #include "audio/AudioSource.h"
-#include "gui/GuiComponents.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
+#include "gui/GuiComponents.h"
 #include "level/Props.h"
 #include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
