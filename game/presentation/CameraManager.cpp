@@ -45,7 +45,8 @@ void CameraManager::UpdateTracking(bool noTransition) {
     return;
   }
   if (Camera* camera = OwnCamera())
-    camera->FieldOfView = Math::Lerp(FOVRange.x, FOVRange.y, std::sin(std::numbers::pi_v<float> * player->JumpProgress()));
+    camera->FieldOfView =
+        Math::Lerp(FOVRange.x, FOVRange.y, std::sin(std::numbers::pi_v<float> * player->JumpProgress()));
   // Behind the racer, to the right of its travel and above it; the racer's pitch is left out, so a
   // drop does not swing the camera over or under it.
   const Node& racer = player->GetNode();

@@ -71,7 +71,11 @@ TEST_F(ChaseCamera, WithoutTransitionItStandsBehindRightAndAboveTheRacerAtOnce) 
       {"turned to +x", {5, 2, -3}, Math::AngleAxis(90, Dir::Up), {0, 0, -1}, {1, 0, 0}},
       {"turned to -z", {-4, 1, 7}, Math::AngleAxis(180, Dir::Up), {-1, 0, 0}, {0, 0, -1}},
       // The forward's pitch is left out; the racer's tilted up shortens the sideways part.
-      {"nose down a drop", {0, 3, 10}, Math::AngleAxis(30, Dir::Right), {std::cos(30 * Math::kDeg2Rad), 0, 0}, {0, 0, 1}},
+      {"nose down a drop",
+       {0, 3, 10},
+       Math::AngleAxis(30, Dir::Right),
+       {std::cos(30 * Math::kDeg2Rad), 0, 0},
+       {0, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,7 +95,7 @@ TEST_F(ChaseCamera, WithATransitionItMovesAtTrackingMoveSpeedAndArrivesExactly) 
   manager.TrackPlayer(&racer, true);
   const Vec3 target = eye.Position();
   eye.SetPosition(target + Vec3(0, 0, -10));  // 10 units away: 2.5 s at 4 a second
-  manager.TrackPlayer(&racer, false);  // before the first frame: no frame time, no move yet
+  manager.TrackPlayer(&racer, false);         // before the first frame: no frame time, no move yet
   EXPECT_NEAR(10, Math::Distance(eye.Position(), target), 1e-4f);
 
   Frames(19);  // 2.375 s
@@ -118,7 +122,8 @@ TEST_F(ChaseCamera, TheViewNarrowsThroughAJumpAndKeepsItsLastValueUntracked) {
   };
   // sin(pi x progress): 0 on the water, 1 at the top. Past the landing the sine goes below 0 and
   // the lerp's clamp keeps the view at x rather than widening it.
-  const Case cases[] = {{0, 60}, {0.5f, 40}, {1, 60}, {1.0f / 6.0f, 50}, {0.25f, 60 - 20 * std::sqrt(0.5f)}, {1.5f, 60}};
+  const Case cases[] = {{0, 60},   {0.5f, 40}, {1, 60}, {1.0f / 6.0f, 50}, {0.25f, 60 - 20 * std::sqrt(0.5f)},
+                        {1.5f, 60}};
   manager.TrackPlayer(&racer, true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.progress);
