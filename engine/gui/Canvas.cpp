@@ -55,6 +55,7 @@ void Canvas::Awake() {
   if (Camera* camera = m_camera.Get()) {
     camera->Orthographic = true;
     camera->Depth = CameraDepth;
+    camera->IsMain = false;  // one the template gives too: the UI's camera never stands in for the game's
   }
 }
 
