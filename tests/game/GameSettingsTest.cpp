@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "flow/GameSettings.h"
 #include "level/Props.h"
+#include "gui/GuiComponents.h"
 #include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
 #include "render/RenderComponents.h"
@@ -83,6 +84,7 @@ TEST(GameSettingsAsset, TheShippedAssetLoads) {
   RegisterPhysicsComponents(registry);
   RegisterSplineComponents(registry);
   RegisterParticleComponents(registry);
+  RegisterGuiComponents(registry);  // the flip-bonus label
   Resources resources(QW_ASSETS_DIR, registry);
   resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
   ASSERT_NO_THROW(resources.LoadTemplate("GameSettings"));
