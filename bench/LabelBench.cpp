@@ -70,8 +70,8 @@ void Build(RaceScene& scene) {
   scene.eye = &world.CreateNode("Main Camera");
   scene.eye->AddComponent<Camera>();
   Node& poolNode = world.CreateNode("BonusEffects");
-  scene.labels =
-      std::make_unique<ObjectPool>("BonusEffects", world.GetResources()->LoadTemplate("effects/BonusEffect"), poolNode, 8);
+  scene.labels = std::make_unique<ObjectPool>("BonusEffects", world.GetResources()->LoadTemplate("effects/BonusEffect"),
+                                              poolNode, 8);
 }
 
 void RunFrames(benchmark::State& state, bool draw, bool labels) {
@@ -96,8 +96,8 @@ void RunFrames(benchmark::State& state, bool draw, bool labels) {
     }
   }
   RaceScene scene;
-  scene.app = std::make_unique<App>(options, std::vector<App::Registration>{&RegisterGameComponents},
-                                    std::move(platform));
+  scene.app =
+      std::make_unique<App>(options, std::vector<App::Registration>{&RegisterGameComponents}, std::move(platform));
   if (!scene.app->Start()) {
     state.SkipWithError("the app did not start");
     return;

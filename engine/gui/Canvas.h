@@ -63,8 +63,8 @@ class Canvas : public Component {
   float CameraDepth = 100.0f;  // the UI camera's depth: above every scene camera
   CanvasRenderMode RenderMode = CanvasRenderMode::ScreenSpace;
   // World space only:
-  Vec2 Size{100.0f, 100.0f};                     // the canvas's rect, canvas units
-  float WorldScale = 0.01f;                      // world units per canvas unit
+  Vec2 Size{100.0f, 100.0f};                      // the canvas's rect, canvas units
+  float WorldScale = 0.01f;                       // world units per canvas unit
   int RenderQueue = Material::kTransparentQueue;  // the graphics' queue: above 2500, at most 5000
 
   static constexpr int kMaxRenderQueue = 5000;

@@ -186,8 +186,9 @@ TEST_F(BonusLabels, EightLabelsCanShowAtOnceEachWithItsOwnNumbers) {
     int score, multiplier;
     const char* value;
     const char* times;
-  } cases[] = {{5, 1, "+5", "x1"},       {15, 3, "+15", "x3"},   {0, 1, "+0", "x1"},      {60, 12, "+60", "x12"},
-               {125, 25, "+125", "x25"}, {10, 2, "+10", "x2"},   {20, 4, "+20", "x4"},    {2147483645, 7, "+2147483645", "x7"}};
+  } cases[] = {
+      {5, 1, "+5", "x1"},       {15, 3, "+15", "x3"}, {0, 1, "+0", "x1"},   {60, 12, "+60", "x12"},
+      {125, 25, "+125", "x25"}, {10, 2, "+10", "x2"}, {20, 4, "+20", "x4"}, {2147483645, 7, "+2147483645", "x7"}};
   std::vector<Node*> labels;
   for (const Case& c : cases) {
     Node* label = pool->AllocateObject();

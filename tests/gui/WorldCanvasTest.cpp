@@ -286,7 +286,8 @@ TEST_F(WorldLabels, FramesOfManyLabelsComingAndGoingAllocateNothing) {
   for (int i = 0; i < 8; ++i) {
     Canvas& canvas = AddLabel("Label" + std::to_string(i), {0, 0, 0}, {300, 120}, 0.004f, &pool);
     AddImage(canvas.GetNode(), "Number", {{0, 0.5f}, {0, 0.5f}, {100, 100}, {0, 0}, {0, 0.5f}});
-    Text& value = AddRect(canvas.GetNode(), "Value", {{0, 0}, {1, 1}, {-100, 0}, {50, 0}}).GetNode().AddComponent<Text>();
+    Text& value =
+        AddRect(canvas.GetNode(), "Value", {{0, 0}, {1, 1}, {-100, 0}, {50, 0}}).GetNode().AddComponent<Text>();
     value.FontSize = 90;
     Text& multiplier = AddRect(canvas.GetNode(), "Multiplier", {{1, 0}, {1, 0}, {100, 50}, {0, 0}, {1, 0}})
                            .GetNode()
@@ -338,8 +339,16 @@ TEST(WorldCanvasFields, BadValuesAreNamed) {
       {"a queue past the last", [](Canvas& c) { c.RenderQueue = 5001; }, "RenderQueue"},
       {"no scale", [](Canvas& c) { c.WorldScale = 0; }, "WorldScale"},
       {"a scale that is not a number", [](Canvas& c) { c.WorldScale = std::nanf(""); }, "WorldScale"},
-      {"a negative size", [](Canvas& c) { c.Size = {-1, 10}; }, "Size"},
-      {"an endless size", [](Canvas& c) { c.Size = {10, INFINITY}; }, "Size"},
+      {"a negative size",
+       [](Canvas& c) {
+         c.Size = {-1, 10};
+       },
+       "Size"},
+      {"an endless size",
+       [](Canvas& c) {
+         c.Size = {10, INFINITY};
+       },
+       "Size"},
       {"no render mode", [](Canvas& c) { c.RenderMode = static_cast<CanvasRenderMode>(-1); }, "RenderMode"},
   };
   for (const Case& c : cases) {

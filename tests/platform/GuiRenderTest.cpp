@@ -233,7 +233,8 @@ TEST_F(GuiWindow, AWorldLabelIsDrawnByTheSceneCameraBehindOpaqueThingsAndInItsQu
     int queue;  // the label image's own queue (-1: the canvas's, 3000)
     RGBA32 underBlue;
   } cases[] = {
-      {"in the ordinary queue the label is farther, drawn first, and the blue slab blends over it", -1,
+      {"in the ordinary queue the label is farther, drawn first, and the blue slab blends over it",
+       -1,
        {128, 0, 128, 255}},
       {"at queue 4000 it is drawn after the blue slab, over it", 4000, {255, 0, 0, 255}},
   };
@@ -242,8 +243,8 @@ TEST_F(GuiWindow, AWorldLabelIsDrawnByTheSceneCameraBehindOpaqueThingsAndInItsQu
     red.SetRenderQueue(c.queue);
     app->RunOneFrame();
     ASSERT_TRUE(app->GetPlatform().ReadPixels(pixels));
-    EXPECT_TRUE(Close(Seen(pixels, {0, 0, 10}), {255, 0, 0, 255})) << c.what << ": the label where it hangs "
-                                                                     << Show(Seen(pixels, {0, 0, 10}));
+    EXPECT_TRUE(Close(Seen(pixels, {0, 0, 10}), {255, 0, 0, 255}))
+        << c.what << ": the label where it hangs " << Show(Seen(pixels, {0, 0, 10}));
     EXPECT_TRUE(Close(Seen(pixels, {0, 0.8f, 10}), {0, 0, 0, 255})) << c.what << ": nothing above it";
     EXPECT_TRUE(Close(Seen(pixels, {-1, 0, 10}), {0, 255, 0, 255}))
         << c.what << ": hidden by the opaque slab in front " << Show(Seen(pixels, {-1, 0, 10}));
