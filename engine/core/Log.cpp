@@ -1,6 +1,9 @@
 #include "core/Log.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace qw {
 
@@ -25,6 +28,36 @@ void Log::Write(LogLevel level, std::string_view line) {
   }
   if (level < g_minLevel) return;
   std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
+}
+
+void LineBuffer::Append(std::string_view text) {
+  if (m_overflow || text.size() > kCapacity - m_size) {
+    m_overflow = true;
+    return;
+  }
+  std::memcpy(m_text + m_size, text.data(), text.size());
+  m_size += text.size();
+}
+
+void LineBuffer::Append(double value) {
+  // A stream's default: six significant digits, "inf" and "nan" as it writes them.
+  if (std::isnan(value)) return Append(std::string_view(std::signbit(value) ? "-nan" : "nan"));
+  if (std::isinf(value)) return Append(std::string_view(value < 0 ? "-inf" : "inf"));
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+  Append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void LineBuffer::Append(long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  Append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void LineBuffer::Append(unsigned long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  Append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
 LogSink* Log::SetSink(LogSink* sink) {

@@ -18,27 +18,78 @@ class LogSink {
   virtual void Write(LogLevel level, std::string_view line) = 0;
 };
 
+// A log line put together on the stack.
+class LineBuffer {
+ public:
+  static constexpr std::size_t kCapacity = 1024;
+  void Append(std::string_view text);
+  void Append(const char* text) { Append(std::string_view(text ? text : "")); }
+  void Append(const std::string& text) { Append(std::string_view(text)); }
+  void Append(char c) { Append(std::string_view(&c, 1)); }
+  void Append(bool b) { Append(std::string_view(b ? "1" : "0")); }
+  void Append(double value);
+  void Append(float value) { Append(static_cast<double>(value)); }
+  void Append(long long value);
+  void Append(unsigned long long value);
+  template <class T>
+  std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>> Append(T value) {
+    Append(static_cast<long long>(value));
+  }
+  template <class T>
+  std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T>> Append(T value) {
+    Append(static_cast<unsigned long long>(value));
+  }
+  std::string_view View() const { return {m_text, m_size}; }
+  bool Overflowed() const { return m_overflow; }
+
+ private:
+  char m_text[kCapacity];
+  std::size_t m_size = 0;
+  bool m_overflow = false;
+};
+
 class Log {
  public:
   static void Write(LogLevel level, std::string_view line);
 
+  // A line of text, numbers and characters is put together in a buffer of its own, so logging during
+  // play allocates nothing (a line past the buffer, or a part of another type, is put together on
+  // the heap as before).
   template <class... Parts>
   static void Info(const Parts&... parts) {
-    Write(LogLevel::Info, Concat(parts...));
+    Emit(LogLevel::Info, parts...);
   }
   template <class... Parts>
   static void Warning(const Parts&... parts) {
-    Write(LogLevel::Warning, Concat(parts...));
+    Emit(LogLevel::Warning, parts...);
   }
   template <class... Parts>
   static void Error(const Parts&... parts) {
-    Write(LogLevel::Error, Concat(parts...));
+    Emit(LogLevel::Error, parts...);
   }
 
   // Installs a sink and returns the one it replaces (nullptr means stderr).
   static LogSink* SetSink(LogSink* sink);
   // Lines below this level are dropped (the game's --quiet sets Warning).
   static void SetMinLevel(LogLevel level);
+
+  // Parts a line can hold without the heap: text, characters, whole numbers and reals (printed as
+  // a stream prints them, six significant digits).
+  template <class T>
+  static constexpr bool kPlainPart = std::is_convertible_v<T, std::string_view> || std::is_arithmetic_v<T>;
+
+  template <class... Parts>
+  static void Emit(LogLevel level, const Parts&... parts) {
+    if constexpr ((kPlainPart<Parts> && ...)) {
+      LineBuffer line;
+      (line.Append(parts), ...);
+      if (!line.Overflowed()) {
+        Write(level, line.View());
+        return;
+      }
+    }
+    Write(level, Concat(parts...));
+  }
 
   template <class... Parts>
   static std::string Concat(const Parts&... parts) {

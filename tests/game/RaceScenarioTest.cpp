@@ -6,8 +6,8 @@
 #include "UiSceneSupport.h"
 #include "core/Log.h"
 #include "flow/Game.h"
-#include "input/Input.h"
 #include "flow/GameSettings.h"
+#include "input/Input.h"
 #include "level/DuckEnemy.h"
 #include "level/Level.h"
 #include "players/FlipJumpPlayerAction.h"
@@ -84,8 +84,8 @@ TEST_F(RaceScenario, ADuckInTheWaySinksTheBoatAndEndsTheRunOnce) {
   ASSERT_TRUE(RunUntil(
       [&] {
         for (const Ref<Node>& d : ducks.ActiveObjects)
-          if (auto* e = d ? d->GetComponentInChildren<DuckEnemy>() : nullptr; e && e->GetNode().ActiveInHierarchy() &&
-                                                                              e->LifeTime() > 0)
+          if (auto* e = d ? d->GetComponentInChildren<DuckEnemy>() : nullptr;
+              e && e->GetNode().ActiveInHierarchy() && e->LifeTime() > 0)
             duck = e;
         return duck != nullptr;
       },
@@ -118,7 +118,7 @@ TEST_F(RaceScenario, FlipsEarnExactlyTheirAwards) {
   const int start = main->PlayerData().Coins();
   Hold(true);
   int expected = 0;
-  int flips = 0;  // of the last jump seen
+  int flips = 0;                               // of the last jump seen
   const FlipJumpPlayerAction* jump = nullptr;  // the racer's one flip jump, which keeps its count after landing
   RunUntil(
       [&] {
