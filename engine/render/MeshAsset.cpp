@@ -126,7 +126,8 @@ std::vector<std::uint32_t> ReadIndices(const Json& list, const std::string& wher
     if (!ReadIntegerInRange(list[i], 0, static_cast<long long>(vertexCount) - 1, index)) {
       const std::string at = where + "[" + std::to_string(i) + "]";
       if (list[i].is_number_integer())
-        throw FieldError(at, "index " + list[i].dump() + " is outside the " + std::to_string(vertexCount) + " vertices");
+        throw FieldError(at,
+                         "index " + list[i].dump() + " is outside the " + std::to_string(vertexCount) + " vertices");
       throw FieldError(at, "expected a vertex index (a whole number)");
     }
     indices.push_back(static_cast<std::uint32_t>(index));
@@ -150,8 +151,8 @@ std::vector<std::vector<std::uint32_t>> ReadSubMeshes(const Json& json, std::siz
     total += lists[s].size();
   }
   if (total > kMaxIndices)
-    throw FieldError("submeshes", std::to_string(total) + " indices in all are more than the most, " +
-                                      std::to_string(kMaxIndices));
+    throw FieldError("submeshes",
+                     std::to_string(total) + " indices in all are more than the most, " + std::to_string(kMaxIndices));
   std::vector<std::vector<std::uint32_t>> subMeshes;
   subMeshes.reserve(lists.size());
   for (std::size_t s = 0; s < lists.size(); ++s)

@@ -84,7 +84,8 @@ TEST(SubMeshRender, EachSubMeshShowsInItsMaterialsColourAndTheRenderersOwnCopies
       const Vec3 screen = camera.WorldToScreenPoint(point);
       const int x = static_cast<int>(screen.x), y = static_cast<int>(screen.y);
       EXPECT_TRUE(x >= 0 && y >= 0 && x < app->GetPlatform().Width() && y < app->GetPlatform().Height());
-      centres.push_back(pixels.empty() ? RGBA32{} : pixels[static_cast<std::size_t>(y * app->GetPlatform().Width() + x)]);
+      centres.push_back(pixels.empty() ? RGBA32{}
+                                       : pixels[static_cast<std::size_t>(y * app->GetPlatform().Width() + x)]);
     }
     return centres;
   };
