@@ -23,7 +23,7 @@ using namespace qw;
 
 namespace {
 
-const RGBA kRed{1.0f, 0x5A / 255.0f, 0x5F / 255.0f, 1};    // the first racer colour of the settings
+const RGBA kRed{1.0f, 0x5A / 255.0f, 0x5F / 255.0f, 1};   // the first racer colour of the settings
 const RGBA kBlue{0x3D / 255.0f, 0x7B / 255.0f, 1.0f, 1};  // the second
 
 enum class Shade { Red, Blue, White, Glass, Dark, Other };
@@ -60,7 +60,8 @@ struct Boats : ::testing::Test {
     camera = &world.CreateNode("Camera").AddComponent<Camera>();
     camera->FieldOfView = 35;
     camera->Clear = ClearMode::Color;
-    camera->BackgroundColor = RGBA{0x7C / 255.0f, 0xCB / 255.0f, 0x5B / 255.0f, 1};  // ground green: none of the boats' shades
+    // Ground green behind the water: none of the boats' shades.
+    camera->BackgroundColor = RGBA{0x7C / 255.0f, 0xCB / 255.0f, 0x5B / 255.0f, 1};
     sun = &world.CreateNode("Sun").AddComponent<Light>();
     sun->Intensity = 0.65f;
 
@@ -86,7 +87,8 @@ struct Boats : ::testing::Test {
     }
     // Under way at 6 units a second for half a second, so the trails stream out behind.
     for (int frame = 30; frame > 0; --frame) {
-      for (Boat* boat : boats) boat->GetNode().SetPosition(boat->GetNode().Position() * Vec3(1, 0, 0) + Vec3(0, 0, -0.1f * frame));
+      for (Boat* boat : boats)
+        boat->GetNode().SetPosition(boat->GetNode().Position() * Vec3(1, 0, 0) + Vec3(0, 0, -0.1f * frame));
       app->RunOneFrame();
     }
   }
@@ -181,6 +183,7 @@ TEST_F(Boats, EachShowsItsRacersColourItsWhiteCabinGlassAndTrimFromAheadAndFromB
     const Node* trail = Extensions::FindIncludingInactive(&boat->GetNode(), "SpeedTrail");
     ASSERT_NE(nullptr, trail);
     const RGBA32 p = At(trail->Position() + Vec3(0, 0, -0.4f));
-    EXPECT_GT(p.r, 90) << "behind " << boat->GetNode().Name() << ": " << int(p.r) << ", " << int(p.g) << ", " << int(p.b);
+    EXPECT_GT(p.r, 90) << "behind " << boat->GetNode().Name() << ": " << int(p.r) << ", " << int(p.g) << ", "
+                       << int(p.b);
   }
 }

@@ -50,8 +50,8 @@ void ExpectClosedPiecesTurnedOutward(const Mesh& mesh) {
   for (int s = 0; s < mesh.SubMeshCount(); ++s)
     for (std::size_t t = 0; t + 2 < mesh.Triangles(s).size(); t += 3) {
       const auto* i = &mesh.Triangles(s)[t];
-      triangles.push_back({{key(i[0]), key(i[1]), key(i[2])}, mesh.Vertices()[i[0]], mesh.Vertices()[i[1]],
-                           mesh.Vertices()[i[2]]});
+      triangles.push_back(
+          {{key(i[0]), key(i[1]), key(i[2])}, mesh.Vertices()[i[0]], mesh.Vertices()[i[1]], mesh.Vertices()[i[2]]});
     }
   // Pieces: triangles joined through shared edges.
   std::vector<std::size_t> parent(triangles.size());

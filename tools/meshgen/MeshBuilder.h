@@ -73,7 +73,8 @@ class MeshBuilder {
       m_normals.push_back(normal);
     }
     std::vector<int>& indices = m_subMeshes[static_cast<std::size_t>(subMesh)];
-    for (int i = 1; i + 1 < static_cast<int>(kept.size()); ++i) indices.insert(indices.end(), {first, first + i, first + i + 1});
+    for (int i = 1; i + 1 < static_cast<int>(kept.size()); ++i)
+      indices.insert(indices.end(), {first, first + i, first + i + 1});
   }
 
   // A solid between closed rings of the same number of corners, bottom to top. Band k (between

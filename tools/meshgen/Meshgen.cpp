@@ -36,9 +36,9 @@ struct HullLevel {
   double bowZ;
 
   std::vector<Vec> Ring() const {
-    return {{-sternHalf, y, sternZ}, {sternHalf, y, sternZ},        {beamHalf, y, aftZ},
-            {beamHalf, y, foreZ},    {shoulderHalf, y, shoulderZ}, {0, y, bowZ},
-            {-shoulderHalf, y, shoulderZ}, {-beamHalf, y, foreZ},  {-beamHalf, y, aftZ}};
+    return {{-sternHalf, y, sternZ},       {sternHalf, y, sternZ},       {beamHalf, y, aftZ},
+            {beamHalf, y, foreZ},          {shoulderHalf, y, shoulderZ}, {0, y, bowZ},
+            {-shoulderHalf, y, shoulderZ}, {-beamHalf, y, foreZ},        {-beamHalf, y, aftZ}};
   }
 };
 
@@ -83,8 +83,8 @@ void Cabin(MeshBuilder& mesh, double y0, std::array<double, 4> below, double y1,
 
 // An outboard motor hanging off the transom at sternZ: a dark leg into the water and a white cowl.
 void Motor(MeshBuilder& mesh, double sternZ, double halfWidth, double depth, double top) {
-  mesh.Block(kTrim, -0.09, {-halfWidth * 0.55, halfWidth * 0.55, sternZ - depth * 0.8, sternZ},
-             top - 0.07, {-halfWidth * 0.7, halfWidth * 0.7, sternZ - depth * 0.85, sternZ});
+  mesh.Block(kTrim, -0.09, {-halfWidth * 0.55, halfWidth * 0.55, sternZ - depth * 0.8, sternZ}, top - 0.07,
+             {-halfWidth * 0.7, halfWidth * 0.7, sternZ - depth * 0.85, sternZ});
   mesh.Block(kWhite, top - 0.07, {-halfWidth, halfWidth, sternZ - depth, sternZ + 0.005}, top,
              {-halfWidth * 0.8, halfWidth * 0.8, sternZ - depth * 0.9, sternZ - 0.01});
 }
