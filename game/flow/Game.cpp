@@ -18,8 +18,8 @@
 #include "presentation/ParticleEffect.h"
 #include "render/Camera.h"
 #include "render/RenderScene.h"
-#include "track/Track.h"
 #include "scene/World.h"
+#include "track/Track.h"
 #include "ui/UIManager.h"
 
 namespace qw {
@@ -60,7 +60,8 @@ void Game::Setup(qw::Main& main, int level, bool demoMode, int startScore) {
   m_levelNumber = level;
   if (auto* music = GetComponent<AudioSource>()) music->Play();
   m_cameraManager = nullptr;
-  if (Camera* camera = RenderScene::Of(GetWorld()).MainCamera()) m_cameraManager = camera->GetComponent<CameraManager>();
+  if (Camera* camera = RenderScene::Of(GetWorld()).MainCamera())
+    m_cameraManager = camera->GetComponent<CameraManager>();
   SetupPools();
   BuildLevels(level);
 
@@ -93,12 +94,15 @@ void Game::Setup(qw::Main& main, int level, bool demoMode, int startScore) {
 
 void Game::SetupPools() {
   const GameSettings& settings = GameSettings::Instance(GetWorld());
-  const auto make = [this](std::unique_ptr<ObjectPool>& pool, const char* name, const TemplateRef& objectTemplate,
-                           int count) {
+  const bool first = !m_poolsMade;
+  m_poolsMade = true;
+  const auto make = [this, first](std::unique_ptr<ObjectPool>& pool, const char* name,
+                                  const TemplateRef& objectTemplate, int count) {
     if (pool) {
       pool->Reset();
       return;
     }
+    if (!first) return;
     Node& parent = GetWorld().CreateNode(name, &GetNode());
     if (!objectTemplate) {
       if (count > 0) Log::Error("Game: no template for the pool \"", name, "\"");
@@ -227,8 +231,7 @@ void Game::ChangeMode(GameMode mode) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   m_mode = mode;
 }
@@ -307,8 +310,8 @@ void Game::OnPerfectCurve() {
 void Game::ApplyFlipBonus(const Vec3&, int flipCount) {
   const GameSettings& settings = GameSettings::Instance(GetWorld());
   const long long award = static_cast<long long>(flipCount) * settings.FlipBonusBaseScore;
-  const int coins = static_cast<int>(
-      std::clamp<long long>(award, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  const int coins =
+      static_cast<int>(std::clamp<long long>(award, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   if (Node* label = m_bonusEffects ? m_bonusEffects->AllocateObject() : nullptr) {
     if (FlipBonus* bonus = label->GetComponent<FlipBonus>(); bonus && m_player)
       bonus->Setup(*m_player, coins, flipCount, *m_bonusEffects);

@@ -99,6 +99,7 @@ class Game : public Component {
   float m_levelStartTime = 0;
   Ref<Node> m_levelFolder;
   Ref<Node> m_nextLevelFolder;
+  bool m_poolsMade = false;
   std::unique_ptr<ObjectPool> m_aiPlayers;
   std::unique_ptr<ObjectPool> m_smokePuffs;
   std::unique_ptr<ObjectPool> m_bonusEffects;

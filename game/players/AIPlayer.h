@@ -7,12 +7,14 @@
 
 namespace qw {
 
+struct Contact;
+
 class AIPlayer : public Player {
   QW_COMPONENT(AIPlayer)
 
  public:
-  float AISpeedScale = 0.9f;      // cruising speed as a share of the boat's top speed
-  float LateralChangeTime = 1;    // seconds between two choices of lane
+  float AISpeedScale = 0.9f;    // cruising speed as a share of the boat's top speed
+  float LateralChangeTime = 1;  // seconds between two choices of lane
 
   void VisitFields(FieldVisitor& v) override {
     Player::VisitFields(v);
@@ -21,9 +23,11 @@ class AIPlayer : public Player {
   }
 
   void OnBoatCollision() override;
-  void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist,
-             float startLateral) override;
+  void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist, float startLateral) override;
   void UpdateMovement(bool allowInput, bool decellerate) override;
+  // Racers touching (the user's racer too): both are pushed apart across the flume and the one
+  // behind is slowed.
+  void OnContact(const Contact& contact) override;
 };
 
 }  // namespace qw

@@ -9,11 +9,14 @@
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
 #include "input/Input.h"
+#include "level/Enemy.h"
 #include "level/Level.h"
 #include "level/Pickup.h"
 #include "level/Prop.h"
 #include "physics/Contact.h"
 #include "players/Boat.h"
+#include "players/DrivePlayerAction.h"
+#include "players/SinkPlayerAction.h"
 #include "presentation/Extensions.h"
 #include "scene/Layers.h"
 #include "scene/World.h"
@@ -21,7 +24,26 @@
 namespace qw {
 
 void HumanPlayer::OnBoatCollision() {
-  if (m_action == PlayerActionType::Drive) SpeedScale = 0.5f;
+  if (dynamic_cast<DrivePlayerAction*>(m_action)) SpeedScale = 0.5f;
+}
+
+void HumanPlayer::OnLevelJumpComplete() { ChangeAction(PlayerActionType::None); }
+
+void HumanPlayer::Boost(BoostType type, float scale) {
+  switch (type) {
+    case BoostType::Ramp:
+      m_boostTime = 1;
+      m_boostScale = scale;
+      break;
+    case BoostType::Upgrade:
+      if (m_game) {
+        const PlayerDetails& details = GameSettings::Instance(GetWorld()).Player;
+        m_boostTime = details.BoostTime;
+        m_boostScale = details.BoostSpeedScale * scale;
+      }
+      break;
+    default: Log::Error("Boost did not handle type ", EnumName(type)); break;
+  }
 }
 
 bool HumanPlayer::Upgraded() const {
@@ -42,9 +64,7 @@ void HumanPlayer::UpgradeBoat(const Node* boatTemplate) {
   ShowSmokePuff(2, true);
 }
 
-bool HumanPlayer::ShowPosition() const {
-  return Player::ShowPosition() && !(m_game && m_game->IsShowingBonusEffect());
-}
+bool HumanPlayer::ShowPosition() const { return Player::ShowPosition() && !(m_game && m_game->IsShowingBonusEffect()); }
 
 void HumanPlayer::Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist,
                         float startLateral) {
@@ -65,7 +85,8 @@ void HumanPlayer::Setup(qw::Game& game, const Node* boatTemplate, const RGBA& co
   if (const qw::Level* level = Level()) TravelDist = level->StartLineDist();
   if (qw::Boat* boat = Boat()) boat->GetNode().SetLayer(Layers::Player);
   SetUpgraded(false);
-  ChangeAction(PlayerActionType::Enter);
+  const EnterPlayerActionInitialiser enter(DropSpeed, DropHeight);
+  ChangeAction(PlayerActionType::Enter, &enter);
   Step();
 }
 
@@ -108,8 +129,21 @@ void HumanPlayer::UpdateLateralPos() {
   const float s = isExtended ? ExtendedLateralSpeedScale : LateralSpeedScale;
   m_lateralAbs += Velocity * RotationDeltaY * dt * s;
   m_lateralAbs = Math::MoveTowards(m_lateralAbs, 0.0f, Velocity * LateralReturnSpeedScale * dt);
-  // Leaving the flume over its edge arrives with the falling boat; until then the band holds it.
-  m_offTrackTimer = 0;
+  // From the third level on, a boat at top speed beyond the band on a plain stretch for OffTrackTime
+  // leaves the flume.
+  const bool off =
+      level->Index() >= 2 && !isExtended && SpeedNormal() >= 1 && (m_lateralAbs < band.x || m_lateralAbs > band.y);
+  if (!off) {
+    m_offTrackTimer = 0;
+  } else if (m_offTrackTimer <= 0) {
+    m_offTrackTimer = OffTrackTime;
+  } else {
+    m_offTrackTimer -= dt;
+    if (m_offTrackTimer <= 0) {
+      const FallPlayerActionInitialiser fall(m_lateralNormal, level->GroundHeight());
+      ChangeAction(PlayerActionType::Fall, &fall);
+    }
+  }
   m_lateralAbs = std::clamp(m_lateralAbs, band.x, band.y);
 }
 
@@ -136,6 +170,12 @@ void HumanPlayer::OnContact(const Contact& contact) {
   if (!other || !GetNode().ActiveInHierarchy() || !other->ActiveInHierarchy() || !m_game) return;
   if (other->Layer() == Layers::Pickup) {
     if (Pickup* pickup = Extensions::GetComponentInParents<Pickup>(other)) m_game->OnPickupCollision(*pickup);
+  } else if (other->Layer() == Layers::Enemy) {
+    // A boat already going under, or wrecked, is not sunk again: that would end the run twice.
+    if (Extensions::GetComponentInParents<Enemy>(other) && !IsDead() && !dynamic_cast<SinkPlayerAction*>(m_action)) {
+      const SinkPlayerActionInitialiser sink(2);
+      ChangeAction(PlayerActionType::Sink, &sink);
+    }
   } else if (other->Layer() == Layers::Prop) {
     if (const Prop* prop = other->GetComponent<Prop>()) {
       const int type = static_cast<int>(prop->Type());

@@ -2,12 +2,26 @@
 
 #include <algorithm>
 
+#include "core/Log.h"
 #include "core/Time.h"
 #include "flow/Game.h"
 #include "flow/Main.h"
+#include "level/CheatRampProp.h"
+#include "level/JumpRampProp.h"
 #include "level/Level.h"
+#include "level/LevelJumpRampProp.h"
+#include "particles/ParticleEmitter.h"
+#include "physics/Collider.h"
+#include "physics/Contact.h"
+#include "physics/PhysicsWorld.h"
 #include "players/Boat.h"
+#include "players/DrivePlayerAction.h"
+#include "players/FallPlayerAction.h"
+#include "players/FlipJumpPlayerAction.h"
+#include "players/LevelJumpPlayerAction.h"
+#include "players/SinkPlayerAction.h"
 #include "presentation/Extensions.h"
+#include "scene/Layers.h"
 #include "scene/World.h"
 #include "track/TrackDetails.h"
 
@@ -25,6 +39,22 @@ void Player::VisitFields(FieldVisitor& v) {
   v("LateralSpeedScale", LateralSpeedScale);
   v("ExtendedLateralSpeedScale", ExtendedLateralSpeedScale);
   v("LateralReturnSpeedScale", LateralReturnSpeedScale);
+}
+
+namespace {
+enum Slot { kDrive, kSink, kFall, kFlipJump, kLevelJump, kCheatJump };
+}  // namespace
+
+Player::Player() = default;
+Player::~Player() = default;
+
+void Player::Awake() {
+  m_actions[kDrive] = std::make_unique<DrivePlayerAction>(*this);
+  m_actions[kSink] = std::make_unique<SinkPlayerAction>(*this);
+  m_actions[kFall] = std::make_unique<FallPlayerAction>(*this);
+  m_actions[kFlipJump] = std::make_unique<FlipJumpPlayerAction>(*this);
+  m_actions[kLevelJump] = std::make_unique<LevelJumpPlayerAction>(*this);
+  m_actions[kCheatJump] = std::make_unique<CheatJumpPlayerAction>(*this);
 }
 
 qw::Level* Player::Level() const { return m_game ? m_game->Level() : nullptr; }
@@ -65,14 +95,65 @@ void Player::SetBoat(const Node* boatTemplate, const RGBA& color) {
   if (boat) boat->Setup(color, RGBA(1, 1, 1, 1));
 }
 
-void Player::ChangeAction(PlayerActionType type) {
-  const bool drives = type == PlayerActionType::Enter || type == PlayerActionType::Drive;
-  m_action = drives ? PlayerActionType::Drive : PlayerActionType::None;
-  if (drives) m_height = 0;
+PlayerAction* Player::ActionFor(PlayerActionType type) const {
+  switch (type) {
+    case PlayerActionType::Enter:
+    case PlayerActionType::Drive:
+    case PlayerActionType::Upgrade:  // the upgrade happens without leaving the water
+      return m_actions[kDrive].get();
+    case PlayerActionType::FlipJump: return m_actions[kFlipJump].get();
+    case PlayerActionType::Sink: return m_actions[kSink].get();
+    case PlayerActionType::LevelJump: return m_actions[kLevelJump].get();
+    case PlayerActionType::CheatJump: return m_actions[kCheatJump].get();
+    case PlayerActionType::Fall: return m_actions[kFall].get();
+    default: return nullptr;
+  }
+}
+
+void Player::ChangeAction(PlayerActionType type, const PlayerActionInitialiser* initialiser) {
+  bool wasJump = false;
+  if (PlayerAction* old = m_action) {
+    wasJump = dynamic_cast<JumpPlayerAction*>(old) != nullptr;
+    old->Destroy();
+    m_action = nullptr;
+  }
+  PlayerAction* next = ActionFor(type);
+  if (next) next->Begin(initialiser);
+  m_action = next;
+  m_actionType = next ? type : PlayerActionType::None;
+  if (wasJump)
+    ShowTrail(true);
+  else if (dynamic_cast<JumpPlayerAction*>(next))
+    ShowTrail(false);
+}
+
+float Player::JumpProgress() const {
+  const auto* jump = dynamic_cast<const JumpPlayerAction*>(m_action);
+  return jump ? jump->JumpProgress() : 0.0f;
+}
+
+bool Player::IsJumping() const { return dynamic_cast<const JumpPlayerAction*>(m_action) != nullptr; }
+bool Player::IsFalling() const { return dynamic_cast<const FallPlayerAction*>(m_action) != nullptr; }
+
+Quat Player::BoatRotation() const {
+  const qw::Boat* boat = m_boat.Get();
+  return boat ? boat->GetNode().LocalRotation() : kIdentity;
+}
+
+void Player::SetBoatRotation(const Quat& rotation) {
+  if (qw::Boat* boat = m_boat.Get()) boat->GetNode().SetLocalRotation(rotation);
+}
+
+float Player::LateralWidth() const {
+  const Collider* collider = GetNode().GetComponentInChildren<Collider>(true);
+  const qw::Level* level = Level();
+  const float width = level ? level->TrackWidth() : 0.0f;
+  if (!collider || width <= 0) return 0;
+  return 2.0f * collider->WorldBounds().extents.z / width;
 }
 
 bool Player::ShowPosition() const {
-  return m_action != PlayerActionType::Sink && m_action != PlayerActionType::LevelJump;
+  return !dynamic_cast<const SinkPlayerAction*>(m_action) && !dynamic_cast<const LevelJumpPlayerAction*>(m_action);
 }
 
 float Player::SpeedNormal() const {
@@ -95,6 +176,17 @@ void Player::ShowCrown(bool show) {
   if (qw::Boat* boat = m_boat.Get()) boat->ShowCrown(show);
 }
 
+void Player::ShowTrail(bool show) {
+  if (qw::Boat* boat = m_boat.Get()) boat->ShowTrail(show);
+}
+
+void Player::ShowBubbles(bool show) {
+  Node* bubbles = m_bubbles.Get();
+  if (!bubbles) return;
+  bubbles->SetActive(true);
+  if (auto* emitter = bubbles->GetComponent<ParticleEmitter>()) emitter->EmissionEnabled = show;
+}
+
 void Player::ShowSmokePuff(float scale, bool showStars) {
   if (m_game) m_game->ShowSmokePuff(GetNode().Position(), scale, showStars);
 }
@@ -107,7 +199,7 @@ void Player::OnFlipped(int flipCount) {
 }
 
 void Player::OnDeath(bool fell) {
-  if (Node* bubbles = m_bubbles.Get()) bubbles->SetActive(false);
+  ShowBubbles(false);
   ChangeAction(PlayerActionType::None);
   if (fell) {
     ShowSmokePuff(1, false);
@@ -140,13 +232,12 @@ void Player::FrameStep() {
   SpeedScale = Math::MoveTowards(SpeedScale, 1.0f, dt);
   const Vec3 p0 = node.Position();
   const float y0 = Math::EulerAngles(node.LocalRotation()).y;
-  if (!IsDead()) {
+  if (IsFalling()) {
+    m_action->Tick();
+  } else if (m_action) {
     SetTrackPosition();
-    // Driving: the only action for now.
-    if (m_action == PlayerActionType::Drive) {
-      UpdateMovement(true, !m_game || m_game->Mode() != GameMode::LevelComplete);
-      UpdateLateralPos();
-    }
+    UpdateRampPositioning();
+    if (m_action) m_action->Tick();
   }
   // Lean into turns.
   const float d = Math::DeltaAngle(Math::EulerAngles(node.LocalRotation()).y, y0);

@@ -36,7 +36,8 @@ void CameraManager::UpdateTracking(bool noTransition) {
   Player* player = m_trackedPlayer.Get();
   if (player) {
     if (Camera* camera = OwnCamera())
-      camera->FieldOfView = Math::Lerp(FOVRange.x, FOVRange.y, std::sin(std::numbers::pi_v<float> * player->JumpProgress()));
+      camera->FieldOfView =
+          Math::Lerp(FOVRange.x, FOVRange.y, std::sin(std::numbers::pi_v<float> * player->JumpProgress()));
     const Node& racer = player->GetNode();
     const Vec3 up = racer.Up();
     Vec3 forward = racer.Forward();

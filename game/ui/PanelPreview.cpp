@@ -1,6 +1,7 @@
 #include "ui/PanelPreview.h"
 
 #include "core/Log.h"
+#include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "players/Player.h"
 #include "render/Camera.h"
@@ -49,6 +50,8 @@ void PanelPreview::Start() {
     SetEnabled(false);
     return;
   }
+  // The demo race runs on behind the panel, but the game no longer writes over the sample values.
+  if (Game* game = GetWorld().FindComponent<Game>()) game->SetEnabled(false);
   const PanelType panel = Parse(*name);
   switch (panel) {
     case PanelType::Home: {

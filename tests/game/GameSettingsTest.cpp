@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "GameComponents.h"
+#include "audio/AudioSource.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
+#include "gui/GuiComponents.h"
 #include "level/Props.h"
 #include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
@@ -83,6 +85,8 @@ TEST(GameSettingsAsset, TheShippedAssetLoads) {
   RegisterPhysicsComponents(registry);
   RegisterSplineComponents(registry);
   RegisterParticleComponents(registry);
+  RegisterAudioComponents(registry);
+  RegisterGuiComponents(registry);
   Resources resources(QW_ASSETS_DIR, registry);
   resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
   ASSERT_NO_THROW(resources.LoadTemplate("GameSettings"));

@@ -209,12 +209,20 @@ TEST_F(Panels, LevelCompleteShowsPositionCountedFromOneWithItsOrdinal) {
 }
 
 TEST_F(Panels, PositionLabelsFollowEveryRacerButTheLeader) {
+  main->Game()->SetEnabled(false);  // the demo race's own racers stay out of these labels
   Ui().ShowPanel(PanelType::Game);
   Frames(1);  // the canvas and its camera laid out
   ASSERT_GE(Labels().ChildCount(), 10u) << "a label for the user and the most computer racers";
   std::vector<Player*> racers = Racers(5);
   Ui().UpdatePlayerPositions(racers);
   EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), ShownLabels());
+
+  // More racers than labels: the labels there are show, in order.
+  const std::size_t labels = Labels().ChildCount();
+  Ui().UpdatePlayerPositions(Racers(static_cast<int>(labels) + 3));
+  std::vector<int> allShown(labels - 1);
+  for (std::size_t i = 0; i < allShown.size(); ++i) allShown[i] = static_cast<int>(i) + 1;
+  EXPECT_EQ(allShown, ShownLabels());
 
   std::vector<Player*> three(racers.begin(), racers.begin() + 3);
   Ui().UpdatePlayerPositions(three);

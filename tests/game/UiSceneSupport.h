@@ -27,6 +27,8 @@ namespace qw::test {
 class UiScene : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
+  // The fixed frame time the app runs at; a fixture may set another before SetUp.
+  float frameTime = kFrame;
 
   void SetUp() override { Launch(); }
   void TearDown() override {
@@ -43,9 +45,17 @@ class UiScene : public ::testing::Test {
     std::filesystem::create_directories(data);
     if (!storedRecord.empty())
       std::ofstream(data / "prefs.json") << "{\"" << PlayerData::PreferenceKey << "\": \"" << storedRecord << "\"}";
+    Open(std::move(flags));
+  }
+  // Closes the app and starts it again on the same data folder, as a player reopening the game.
+  void Restart() {
+    app.reset();
+    Open({});
+  }
+  void Open(std::vector<std::pair<std::string, std::string>> flags) {
     AppOptions options;
     options.headless = true;
-    options.fixedDt = kFrame;
+    options.fixedDt = frameTime;
     options.assetsDir = QW_ASSETS_DIR;
     options.dataDir = data.string();
     options.noServices = true;
