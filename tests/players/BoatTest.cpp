@@ -9,9 +9,11 @@
 #include <string>
 
 #include "GameComponents.h"
+#include "audio/AudioSource.h"
 #include "flow/GameSettings.h"
 #include "particles/ParticleComponents.h"
 #include "particles/TrailRenderer.h"
+#include "physics/Collider.h"
 #include "physics/PhysicsComponents.h"
 #include "players/Boat.h"
 #include "presentation/Extensions.h"
@@ -35,7 +37,8 @@ void RegisterBoatParts(ComponentRegistry& registry) {
   RegisterRenderComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterParticleComponents(registry);
-  RegisterSplineComponents(registry);  // the settings name the tracks too
+  RegisterSplineComponents(registry);  // the settings name the tracks and the racers too
+  RegisterAudioComponents(registry);
 }
 
 // A boat authored at scale 0.8 with a tapering trail, a crown turned 30 degrees, and a hull whose
@@ -236,6 +239,9 @@ TEST_F(ShippedBoats, BothLoadWithEveryNamedPartBound) {
     EXPECT_EQ(4, renderer->GetMesh()->SubMeshCount());
     EXPECT_EQ(RGBA(1, 0, 0, 1), renderer->DrawnMaterial(2)->Color());
     EXPECT_NEAR(renderer->WorldBounds().Size().z, boat->Length(), 0.15f) << "a collider round the hull";
+    const auto* hull = boat->Model()->GetComponent<Collider>();
+    ASSERT_NE(nullptr, hull);
+    EXPECT_FALSE(hull->Enabled()) << "switched off: the racer's own collider takes the contacts";
 
     // Both lifts on the waterline, the front one ahead.
     EXPECT_NEAR(0.0f, boat->FrontLift()->Position().y, 1e-6f);
