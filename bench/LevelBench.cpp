@@ -11,6 +11,7 @@
 #include "GameComponents.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
+#include "gui/GuiComponents.h"
 #include "level/Level.h"
 #include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
@@ -36,6 +37,7 @@ struct LevelScene {
     RegisterPhysicsComponents(registry);
     RegisterSplineComponents(registry);
     RegisterParticleComponents(registry);
+    RegisterGuiComponents(registry);  // the settings name the flip-bonus label
     resources = std::make_unique<Resources>(QW_ASSETS_DIR, registry);
     resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
     world.SetResources(resources.get());

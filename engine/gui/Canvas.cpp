@@ -25,6 +25,13 @@ void Canvas::CheckFields() const {
   if (!(MatchWidthOrHeight >= 0.0f && MatchWidthOrHeight <= 1.0f))
     throw FieldError("MatchWidthOrHeight", "must lie in 0..1");
   if (!(SafeMargin >= 0.0f && SafeMargin < 0.5f)) throw FieldError("SafeMargin", "must lie in 0..0.5 (excluded)");
+  if (RenderMode == static_cast<CanvasRenderMode>(-1))
+    throw FieldError("RenderMode", "expected one of ScreenSpace, WorldSpace");
+  if (!(Size.x >= 0.0f && Size.y >= 0.0f && std::isfinite(Size.x) && std::isfinite(Size.y)))
+    throw FieldError("Size", "must be finite and not negative");
+  if (!(WorldScale > 0.0f && std::isfinite(WorldScale))) throw FieldError("WorldScale", "must be above 0 and finite");
+  if (RenderQueue <= Material::kLastOpaqueQueue || RenderQueue > kMaxRenderQueue)
+    throw FieldError("RenderQueue", "must lie in 2501..5000 (the transparent pass)");
 }
 
 float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float matchWidthOrHeight) {
@@ -35,8 +42,12 @@ float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float matchWidthOrHeig
 }
 
 void Canvas::Awake() {
-  m_graphics.reserve(256);
-  m_hittable.reserve(256);
+  m_worldSpace = RenderMode == CanvasRenderMode::WorldSpace;
+  m_sortGroup = CanvasSystem::Of(GetWorld()).Made();
+  // A label in the world holds a few graphics; the screen's canvas holds every panel.
+  m_graphics.reserve(m_worldSpace ? 16 : 256);
+  m_hittable.reserve(m_worldSpace ? 16 : 256);
+  if (m_worldSpace) return;  // drawn by the scene's cameras
   Node& node = GetNode();
   for (std::size_t i = 0; i < node.ChildCount() && !m_camera; ++i) m_camera = node.Child(i)->GetComponent<Camera>();
   if (!m_camera) {
@@ -55,6 +66,7 @@ void Canvas::Awake() {
   if (Camera* camera = m_camera.Get()) {
     camera->Orthographic = true;
     camera->Depth = CameraDepth;
+    camera->IsMain = false;  // one the template gives too: the UI's camera never stands in for the game's
   }
 }
 
@@ -77,12 +89,16 @@ Vec2 Canvas::WorldToScreenPoint(const Vec3& world) const {
 }
 
 void Canvas::Layout() {
-  const RenderScene& scene = RenderScene::Of(GetWorld());
-  const Vec2 screen(static_cast<float>(scene.ScreenWidth()), static_cast<float>(scene.ScreenHeight()));
-  m_scale = ScaleFactorFor(screen, Vec2(ReferenceWidth, ReferenceHeight), MatchWidthOrHeight);
-  const Vec2 size = screen / m_scale;
-  m_rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
-  if (Camera* camera = m_camera.Get()) camera->OrthographicSize = size.y * 0.5f * GetNode().LossyScale().y;
+  if (m_worldSpace) {
+    PlaceInWorld();
+  } else {
+    const RenderScene& scene = RenderScene::Of(GetWorld());
+    const Vec2 screen(static_cast<float>(scene.ScreenWidth()), static_cast<float>(scene.ScreenHeight()));
+    m_scale = ScaleFactorFor(screen, Vec2(ReferenceWidth, ReferenceHeight), MatchWidthOrHeight);
+    const Vec2 size = screen / m_scale;
+    m_rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    if (Camera* camera = m_camera.Get()) camera->OrthographicSize = size.y * 0.5f * GetNode().LossyScale().y;
+  }
 
   m_graphics.clear();
   m_hittable.clear();
@@ -90,10 +106,38 @@ void Canvas::Layout() {
   LayoutChildren(GetNode(), m_rect, 1.0f);
 }
 
+void Canvas::PlaceInWorld() {
+  Node& node = GetNode();
+  // The canvas owns its node's scale: canvas units below it come out WorldScale world units.
+  const float worldScale = std::isfinite(WorldScale) && WorldScale > 0.0f ? WorldScale : 1.0f;
+  if (node.LocalScale() != Vec3(worldScale)) node.SetLocalScale(Vec3(worldScale));
+  const Vec2 size = glm::max(Size, Vec2(0.0f));
+  m_rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+
+  // Pixels per canvas unit where the main camera sees the canvas, for the size text is baked at.
+  m_scale = 1.0f;
+  const Camera* camera = RenderScene::Of(GetWorld()).MainCamera();
+  if (!camera) return;
+  const Node& eye = camera->GetNode();
+  float viewHeight;  // world units across the screen's height at the canvas
+  if (camera->Orthographic) {
+    viewHeight = 2.0f * camera->OrthographicSize;
+  } else {
+    const float distance = std::max(glm::dot(node.Position() - eye.Position(), eye.Forward()), camera->NearClip);
+    const float fov = std::clamp(camera->FieldOfView, 1.0f, 179.0f);
+    viewHeight = 2.0f * distance * std::tan(glm::radians(fov) * 0.5f);
+  }
+  const float scale = static_cast<float>(camera->PixelHeight()) / viewHeight * std::fabs(node.LossyScale().y);
+  if (std::isfinite(scale) && scale > 0.0f) m_scale = scale;
+}
+
 void Canvas::LayoutChildren(Node& node, const UiRect& parentRect, float alpha) {
   for (std::size_t i = 0; i < node.ChildCount(); ++i) {
     Node& child = *node.Child(i);
     if (!child.ActiveInHierarchy()) continue;
+    // A canvas below this one (a label in the world below a racer below the screen's tree, say)
+    // lays out its own tree.
+    if (const Canvas* inner = child.GetComponent<Canvas>(); inner && inner->Enabled()) continue;
     UiRect rect = parentRect;  // a plain node (a folder) hands its parent's rect down
     if (RectTransform* transform = child.GetComponent<RectTransform>()) {
       transform->Layout(*this, parentRect, SafeInset());
@@ -161,6 +205,7 @@ void Canvas::PointerCancel() {
 }
 
 void Canvas::Update() {
+  if (m_worldSpace) return;  // a label in the world takes no presses
   const Input& input = Input::Of(GetWorld());
   const bool pressed = input.WasPressedThisFrame(), released = input.WasReleasedThisFrame();
   // Both edges in one frame: a tap when the screen is free again, else a release and a new press.
@@ -182,6 +227,13 @@ CanvasSystem& CanvasSystem::Of(World& world) {
   CanvasSystem& system = world.EnsureService<CanvasSystem>();
   world.AddSystem(system);
   return system;
+}
+
+int CanvasSystem::Made() {
+  ++m_made;
+  if (m_canvases.capacity() < static_cast<std::size_t>(m_made))
+    m_canvases.reserve(std::max(m_canvases.capacity() * 2, static_cast<std::size_t>(m_made)));
+  return m_made;
 }
 
 void CanvasSystem::Add(Canvas& canvas) {

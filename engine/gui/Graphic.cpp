@@ -79,8 +79,23 @@ void Graphic::SetTexture(const Texture* texture, int subMesh) {
   if (subMesh >= 0 && subMesh < UiVertexBuffer::kMaxSubMeshes) m_materials[subMesh].SetMainTexture(texture);
 }
 
+void Graphic::SetRenderQueue(int queue) {
+  m_renderQueue = queue < 0 ? -1 : queue;
+  // At once; below a world-space canvas, -1 becomes the canvas's queue at the next refresh.
+  for (Material& material : m_materials) material.RenderQueue = m_renderQueue;
+}
+
+void Graphic::UseWorldSpace(bool world) {
+  m_worldSpace = world;
+  for (Material& material : m_materials) {
+    material.Shader = world ? "Unlit" : "UI";  // short names: no allocation
+    material.RenderQueue = m_renderQueue;
+  }
+}
+
 void Graphic::Refresh(Canvas& canvas, int order, float alpha) {
   if (m_canvas.Get() != &canvas) m_canvas = &canvas;
+  if (canvas.IsWorldSpace() != m_worldSpace) UseWorldSpace(canvas.IsWorldSpace());
   if (!m_rect) m_rect = GetComponent<RectTransform>();
   const RectTransform* rect = m_rect.Get();
   if (!rect) {
@@ -92,14 +107,27 @@ void Graphic::Refresh(Canvas& canvas, int order, float alpha) {
 
   RGBA color = MaterialColor();
   color.a *= alpha;
-  const Mat4& model = GetNode().LocalToWorld();
+  const Node& node = GetNode();
+  const Mat4& model = node.LocalToWorld();
   const Bounds bounds = m_mesh.GetBounds().Transformed(model);
+  // In the world: the node's layer, the queue asked for, and one depth for the whole canvas; on the
+  // screen: the UI layer and the canvas's drawing order.
+  const bool world = m_worldSpace;
+  const int queue = m_renderQueue >= 0 ? m_renderQueue : canvas.RenderQueue;
+  const Vec3 canvasPoint = world ? canvas.GetNode().Position() : Vec3(0.0f);
   for (int i = 0; i < UiVertexBuffer::kMaxSubMeshes; ++i) {
-    m_materials[i].SetColor(color);
+    Material& material = m_materials[i];
+    material.SetColor(color);
+    if (world) material.RenderQueue = queue;
     Drawable& drawable = m_drawables[i];
+    const int place = order * UiVertexBuffer::kMaxSubMeshes + i;
     drawable.model = model;
     drawable.worldBounds = bounds;
-    drawable.sortOrder = order * UiVertexBuffer::kMaxSubMeshes + i;
+    drawable.layer = world ? node.Layer() : Layers::UI;
+    drawable.sortOrder = world ? 0 : place;
+    drawable.sortGroup = world ? canvas.SortGroup() : 0;
+    drawable.groupOrder = place;
+    drawable.sortPoint = canvasPoint;
     drawable.visible = i < m_subMeshes && !m_mesh.Triangles(i).empty() && color.a > 0.0f;
   }
   m_order = order;

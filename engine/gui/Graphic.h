@@ -8,6 +8,10 @@
 // Colour: Color (times the alpha the canvas hands down) is the materials' _Color, so fades and tints
 // never rebuild the mesh. Vertex colours are the derived class's own (white for images).
 //
+// Below a world-space canvas the same mesh draws in the 3D scene: the materials turn to the "Unlit"
+// shader (the same colour sums, depth-tested and fogged like the world around it) at the canvas's
+// render queue or the graphic's own (SetRenderQueue), and the drawables take the node's layer.
+//
 // Writing a graphic:
 //   class Badge : public Graphic {
 //     QW_COMPONENT(Badge)
@@ -73,6 +77,13 @@ class Graphic : public Component {
   const Material& DrawnMaterial(int subMesh = 0) const { return m_materials[subMesh]; }
   // Color times the alpha handed down, as last drawn.
   RGBA DrawnColor() const { return m_materials[0].Color(); }
+  // The render queue the graphic draws at below a world-space canvas, instead of the canvas's
+  // (a queue above 2500, the transparent pass); -1 gives the canvas's again. Screen-space graphics
+  // draw in hierarchy order whatever their queue.
+  void SetRenderQueue(int queue);
+  int OwnRenderQueue() const { return m_renderQueue; }
+  // The drawables, as last refreshed (up to two: text puts its inline sprites in the second).
+  const Drawable& DrawnDrawable(int subMesh = 0) const { return m_drawables[subMesh]; }
 
   // ---- drawing (the canvas calls these) ----
   // Rebuilds the mesh if dirty and updates placement, colour and draw order; alpha is the
@@ -98,6 +109,8 @@ class Graphic : public Component {
 
  private:
   void Rebuild();
+  // Switches the materials between the screen's "UI" shader and the world's "Unlit".
+  void UseWorldSpace(bool world);
 
   Ref<RectTransform> m_rect;
   Ref<Canvas> m_canvas;
@@ -107,9 +120,11 @@ class Graphic : public Component {
   UiVertexBuffer m_vertices;
   int m_subMeshes = 1;  // sub-meshes that hold triangles
   int m_order = -1;
+  int m_renderQueue = -1;  // own queue below a world-space canvas; -1: the canvas's
   unsigned m_builtRectVersion = ~0u;
   bool m_verticesDirty = true;
   bool m_registered = false;
+  bool m_worldSpace = false;  // the materials are set up for the world
 };
 
 }  // namespace qw

@@ -39,6 +39,8 @@ void ParticleEmitter::VisitFields(FieldVisitor& v) {
   v("EmissionEnabled", EmissionEnabled);
   v("RateOverTime", RateOverTime);
   v("Bursts", Bursts);
+  v("SizeOverLifetime", SizeOverLifetime);
+  v("AlphaOverLifetime", AlphaOverLifetime);
   v("Material", Material);
   v("SortingOrder", SortingOrder);
 }
@@ -229,15 +231,19 @@ void ParticleEmitter::FillMesh() {
   for (int i = 0; i < m_count; ++i) {
     const Particle& p = m_particles[static_cast<std::size_t>(i)];
     const auto base = static_cast<std::size_t>(i) * 4;
-    const float half = p.size * 0.5f;
+    const float age = p.startLifetime > 0.0f ? 1.0f - p.remainingLifetime / p.startLifetime : 0.0f;
+    const float size = p.size * SizeOverLifetime.Evaluate(age);
+    RGBA color = p.color;
+    color.a *= AlphaOverLifetime.Evaluate(age);
+    const float half = size * 0.5f;
     for (std::size_t c = 0; c < 4; ++c) {
       m_vertices[base + c] = p.position;
       // The corner's offset along the camera's right and up, applied by the Particles shader.
       const Vec2 corner = (kCorners[c] * 2.0f - 1.0f) * half;
       m_corners[base + c] = Vec3(corner, 0.0f);
-      m_colors[base + c] = p.color;
+      m_colors[base + c] = color;
     }
-    largest = std::max(largest, std::fabs(p.size));
+    largest = std::max(largest, std::fabs(size));
   }
   const auto vertices = static_cast<std::size_t>(m_count) * 4;
   m_mesh.SetVertices(std::span(m_vertices.data(), vertices));

@@ -20,12 +20,17 @@
 // Space: World particles keep moving where they were emitted when the node moves; Local ones move
 // with the node. Particle positions and velocities (GetParticles/SetParticles) are in that space.
 // Sizes are world units whatever the node's scale.
+//
+// Over a particle's life (its age over its start lifetime, 0 at birth to 1 at death) its drawn size
+// is its size times SizeOverLifetime and its alpha its colour's times AlphaOverLifetime (both 1 by
+// default), so a puff can swell and fade; the particle's own values stay as emitted.
 
 #include <array>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "anim/AnimationCurve.h"
 #include "particles/MinMax.h"
 #include "render/Drawable.h"
 #include "render/Material.h"
@@ -92,6 +97,8 @@ class ParticleEmitter : public Component {
   bool EmissionEnabled = true;
   float RateOverTime = 10.0f;
   std::vector<Burst> Bursts;
+  AnimationCurve SizeOverLifetime = AnimationCurve::Constant(1.0f);   // x the size, over the normalised age
+  AnimationCurve AlphaOverLifetime = AnimationCurve::Constant(1.0f);  // x the alpha, over the normalised age
   AssetRef<qw::Material> Material;  // shader "Particles"; its Blend (Alpha or Additive) is how they mix
   // Not 0: drawn with the screen's UI in this order instead of by depth (a UI graphic's order is its
   // place in the canvas, counted from 0), so coins flying to a counter can pass over the HUD.

@@ -271,6 +271,9 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
   std::sort(m_transparent.begin(), m_transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.depth != b.depth) return a.depth > b.depth;  // far first
+    // A group (one world-space canvas) shares one depth: its pieces stay together, in their order.
+    if (a.group != b.group) return a.group < b.group;
+    if (a.groupOrder != b.groupOrder) return a.groupOrder < b.groupOrder;
     return a.order < b.order;
   });
   // UI elements overlap in the plane of their canvas: hierarchy order alone decides what is on top.
@@ -340,6 +343,8 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                     material->Kind(),
                     depth,
                     static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
+                    0,
+                    0,
                     0};
       listFor(*material).push_back(item);
     }
@@ -351,15 +356,18 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
     if (mesh->Triangles(drawable->subMesh).empty() || Outside(m_planes, drawable->worldBounds)) continue;
     if (!Upload(*mesh)) continue;
     const Material* material = drawable->material ? drawable->material : &m_default;
+    const Vec3& at = drawable->sortGroup != 0 ? drawable->sortPoint : drawable->worldBounds.center;
     DrawItem item{mesh,
                   material,
                   &drawable->model,
                   drawable->subMesh,
                   material->GetRenderQueue(),
                   material->Kind(),
-                  glm::dot(drawable->worldBounds.center - m_cameraPos, forward),
+                  glm::dot(at - m_cameraPos, forward),
                   static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
-                  drawable->sortOrder};
+                  drawable->sortOrder,
+                  drawable->sortGroup,
+                  drawable->groupOrder};
     listFor(*material, drawable->sortOrder).push_back(item);
   }
 }

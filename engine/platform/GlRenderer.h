@@ -2,9 +2,10 @@
 // Draws a RenderScene with OpenGL ES 3.0 (or desktop 3.3 core, the same calls). Per camera, in
 // order of depth: clear (colour or depth), the opaque pass sorted by shader and material, the sky
 // gradient at the far plane for cameras that clear to the sky (only uncovered pixels pass its
-// depth test), the transparent pass back to front within each render queue, then the UI-shader draws in their
-// drawables' sortOrder (the canvas's hierarchy order); a UI camera with a higher depth draws the
-// "UI" layer last. Meshes and textures are uploaded when first drawn and again only after
+// depth test), the transparent pass back to front within each render queue (a drawable group, the
+// graphics of one world-space canvas, at one depth and in its own order), then the UI-shader draws
+// in their drawables' sortOrder (the canvas's hierarchy order); a UI camera with a higher depth
+// draws the "UI" layer last. Meshes and textures are uploaded when first drawn and again only after
 // they change. Nothing is allocated per frame once the lists have grown to the scene's size.
 // At most two frames are in flight: each presented frame leaves a fence, and a new frame first
 // waits for the fence of the frame before the previous one.
@@ -68,6 +69,8 @@ class GlRenderer {
     float depth;    // distance from the camera, for the transparent pass
     int order;      // collection order, so equal keys draw the same way every frame
     int sortOrder;  // UI draws: the canvas's drawing order
+    int group;      // blended draws sorted as one (see Drawable::sortGroup); 0: none
+    int groupOrder;
   };
 
   unsigned Compile(const char* vertex, const char* fragment, const char* what);

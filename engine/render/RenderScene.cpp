@@ -15,17 +15,36 @@ RenderScene::RenderScene() {
   m_drawables.reserve(512);
 }
 
-RenderScene& RenderScene::Of(World& world) { return world.EnsureService<RenderScene>(); }
+RenderScene& RenderScene::Of(World& world) {
+  RenderScene& scene = world.EnsureService<RenderScene>();
+  scene.m_world = &world;
+  return scene;
+}
 
 void RenderScene::SetScreenSize(int width, int height) {
   m_width = std::max(width, 1);
   m_height = std::max(height, 1);
 }
 
+namespace {
+// An enabled main camera on an active node, depth-first pre-order: while a tree wakes, one that has
+// not had OnEnable yet.
+Camera* FindMainCamera(const Node& node) {
+  for (std::size_t i = 0; i < node.ComponentCount(); ++i)
+    if (auto* camera = dynamic_cast<Camera*>(node.ComponentAt(i)); camera && camera->IsMain && camera->Enabled())
+      return camera;
+  for (std::size_t i = 0; i < node.ChildCount(); ++i)
+    if (const Node* child = node.Child(i); child->ActiveInHierarchy())
+      if (Camera* camera = FindMainCamera(*child)) return camera;
+  return nullptr;
+}
+}  // namespace
+
 Camera* RenderScene::MainCamera() const {
   for (Camera* c : m_cameras)
     if (c->IsMain) return c;
-  return m_cameras.empty() ? nullptr : m_cameras.front();
+  if (m_world && m_world->IsWaking()) return FindMainCamera(m_world->Root());
+  return nullptr;
 }
 
 namespace {

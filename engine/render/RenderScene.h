@@ -39,7 +39,10 @@ class RenderScene {
   int ScreenHeight() const { return m_height; }
   void SetScreenSize(int width, int height);
 
-  // The first enabled camera marked main, or else the first enabled camera; nullptr when none.
+  // The first enabled camera marked main; nullptr when none is (a camera marked not main, such as
+  // the UI's, never stands in). While a scene is waking (World::IsWaking) its cameras are not listed
+  // yet, so the lookup then also searches the world's active nodes for an enabled main camera:
+  // components can find it from Awake. Otherwise it reads only the list of enabled cameras.
   Camera* MainCamera() const;
   // The first enabled light; the renderer uses one directional light.
   Light* MainLight() const { return m_lights.empty() ? nullptr : m_lights.front(); }
@@ -67,6 +70,7 @@ class RenderScene {
   static void RemoveFromSlot(std::vector<T*>& list, T& item);
 
   RenderSettings m_settings;
+  World* m_world = nullptr;  // the world it was last reached through (RenderScene::Of)
   int m_width = 540;
   int m_height = 960;
   std::vector<Camera*> m_cameras;

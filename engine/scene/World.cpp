@@ -36,6 +36,20 @@ void World::RemoveSystem(WorldSystem& system) {
 
 bool World::IsClosedToNewLife(const Node& node) const { return m_shuttingDown || node.m_dying; }
 
+namespace {
+// Counts one wake or (de)activation for IsWaking, however its hooks leave.
+class WakingScope {
+ public:
+  explicit WakingScope(int& depth) : m_depth(depth) { ++m_depth; }
+  ~WakingScope() { --m_depth; }
+  WakingScope(const WakingScope&) = delete;
+  WakingScope& operator=(const WakingScope&) = delete;
+
+ private:
+  int& m_depth;
+};
+}  // namespace
+
 Node& World::CreateNode(std::string_view name, Node* parent) { return Adopt(Node::NewTemplate(name), parent); }
 
 Node& World::Instantiate(const Node& original, Node* parent) { return Adopt(original.CloneTree(), parent); }
@@ -62,6 +76,7 @@ Node& World::Adopt(std::unique_ptr<Node> tree, Node* parent) {
     MarkDying(node);
     return node;
   }
+  WakingScope waking(m_wakingDepth);
   node.RecomputeActiveInHierarchy();
   AwakeTree(node);
   RefreshActive(node);
@@ -85,6 +100,7 @@ void World::CollectComponents(Node& node, std::vector<Component*>& out) {
 }
 
 void World::RefreshActive(Node& node) {
+  WakingScope waking(m_wakingDepth);
   node.RecomputeActiveInHierarchy();
   std::vector<Component*>& list = PushScratch();
   CollectComponents(node, list);

@@ -123,6 +123,10 @@ class World {
   std::size_t ActiveComponentCount() const;
   // True while nothing new may come to life below node: it is being deleted, or the world is shutting down.
   bool IsClosedToNewLife(const Node& node) const;
+  // True while a tree is being woken (Instantiate, Adopt) or (de)activated: until those hooks are
+  // done, a component may be enabled on an active node without having had OnEnable yet, so lists
+  // that components join from OnEnable do not name it.
+  bool IsWaking() const { return m_wakingDepth > 0; }
 
  private:
   template <class T>
@@ -172,6 +176,7 @@ class World {
   std::deque<std::vector<Component*>> m_scratch;  // reused lists for (possibly nested) refreshes
   std::size_t m_scratchDepth = 0;
   bool m_shuttingDown = false;
+  int m_wakingDepth = 0;  // nested wakes and (de)activations running now
 };
 
 }  // namespace qw

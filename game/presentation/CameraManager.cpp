@@ -1,5 +1,6 @@
 #include "presentation/CameraManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -31,32 +32,33 @@ void CameraManager::LateUpdate() { UpdateTracking(false); }
 
 void CameraManager::UpdateTracking(bool noTransition) {
   Node& node = GetNode();
-  const float dt = GetTime().DeltaTime();
-  Vec3 target = node.Position();
   Player* player = m_trackedPlayer.Get();
-  if (player) {
-    if (Camera* camera = OwnCamera())
-      camera->FieldOfView =
-          Math::Lerp(FOVRange.x, FOVRange.y, std::sin(std::numbers::pi_v<float> * player->JumpProgress()));
-    const Node& racer = player->GetNode();
-    const Vec3 up = racer.Up();
-    Vec3 forward = racer.Forward();
-    forward.y = 0;
-    forward = Math::Normalized(forward);
-    const Vec3 offset = Math::Normalized(-Math::Cross(forward, up) - forward + Vec3(0, 1, 0));
-    target = racer.Position() + offset * TrackingDist;
-  }
-  node.SetPosition(noTransition ? target : Math::MoveTowards(node.Position(), target, TrackingMoveSpeed * dt));
-  if (player) {
-    const Vec3 look = player->GetNode().Position() - node.Position();
-    if (Math::Magnitude(look) > 1e-6f) node.SetRotation(Math::LookRotation(look, Dir::Up));
+  if (!player) {
+    // Standing still: only turning towards the look position, if there is one.
+    const Vec3 look = LookPosition - node.Position();
+    // No direction to a point the camera stands on: it keeps its turn.
+    if (Math::Approximately(LookPosition, Vec3(0, 0, 0)) || Math::SqrMagnitude(look) < 1e-12f) return;
+    const Quat want = Math::LookRotation(look, Dir::Up);
+    // A negative speed would turn the camera away for ever.
+    const float most = std::max(RotateSpeed, 0.0f) * 360.0f * GetTime().DeltaTime();
+    node.SetLocalRotation(Math::RotateTowards(node.LocalRotation(), want, most));
     return;
   }
-  if (Math::Approximately(LookPosition, Vec3(0, 0, 0))) return;
-  const Vec3 look = LookPosition - node.Position();
-  if (Math::Magnitude(look) <= 1e-6f) return;
-  const Quat want = Math::LookRotation(look, Dir::Up);
-  node.SetLocalRotation(Math::RotateTowards(node.LocalRotation(), want, RotateSpeed * 360.0f * dt));
+  if (Camera* camera = OwnCamera())
+    camera->FieldOfView =
+        Math::Lerp(FOVRange.x, FOVRange.y, std::sin(std::numbers::pi_v<float> * player->JumpProgress()));
+  // Behind the racer, to the right of its travel and above it; the racer's pitch is left out, so a
+  // drop does not swing the camera over or under it.
+  const Node& racer = player->GetNode();
+  Vec3 forward = racer.Forward();
+  forward.y = 0;
+  forward = Math::Normalized(forward);
+  const Vec3 offset = Math::Normalized(-Math::Cross(forward, racer.Up()) - forward + Vec3(0, 1, 0));
+  const Vec3 target = racer.Position() + offset * TrackingDist;
+  const float most = std::max(TrackingMoveSpeed, 0.0f) * GetTime().DeltaTime();
+  node.SetPosition(noTransition ? target : Math::MoveTowards(node.Position(), target, most));
+  if (const Vec3 look = racer.Position() - node.Position(); Math::SqrMagnitude(look) >= 1e-12f)
+    node.SetRotation(Math::LookRotation(look, Dir::Up));
 }
 
 }  // namespace qw

@@ -1,13 +1,18 @@
 #pragma once
 // The label that floats one unit above the user's boat for each completed flip: "+score" and
 // "xmultiplier" beside the "Number" sprite. It comes from the game's "BonusEffects" pool and goes
-// back by itself after LifeTime seconds.
+// back by itself after LifeTime seconds of frame time.
+//
+// The template (effects/BonusEffect) is a world-space canvas (gui/Canvas.h) with FlipBonus and
+// FaceCam on its root and three children found by name: "Number", an image drawn at render queue
+// 4000 so it shows over the water and the boats, and the texts "Value" and "Multiplier".
 
 #include "scene/Component.h"
 #include "scene/Object.h"
 
 namespace qw {
 
+class Graphic;
 class ObjectPool;
 class Player;
 class Text;
@@ -16,10 +21,15 @@ class FlipBonus : public Component {
   QW_COMPONENT(FlipBonus)
 
  public:
-  float LifeTime = 1;
+  static constexpr int kNumberRenderQueue = 4000;  // after every ordinary transparent thing
+
+  float LifeTime = 1;  // seconds of frame time
 
   void VisitFields(FieldVisitor& v) override { v("LifeTime", LifeTime); }
+  void CheckFields() const override;
 
+  // Shows the label above the racer (its node's local (0, 1, 0)) until LifeTime has passed, then
+  // gives it back to the pool.
   void Setup(Player& player, int score, int multiplier, ObjectPool& pool);
   float TimeLeft() const { return m_lifeTime; }
 
@@ -31,7 +41,7 @@ class FlipBonus : public Component {
   float m_lifeTime = 0;
   Ref<Text> m_value;
   Ref<Text> m_multiplier;
-  Ref<Node> m_number;
+  Ref<Graphic> m_number;
 };
 
 }  // namespace qw

@@ -20,6 +20,10 @@ void ParticleEffect::Awake() {
 
 void ParticleEffect::Setup(const Vec3& pos, float scale, bool showStars, Callback callback) {
   Node& node = GetNode();
+  // The emitters play from the start whenever they become active (PlayOnAwake), and emit from their
+  // first frame step on, so the size and place set below are the ones this puff is drawn with. A
+  // puff set up again while it still plays starts over.
+  if (node.ActiveSelf()) node.SetActive(false);
   node.SetActive(true);
   m_callback = std::move(callback);
   node.SetPosition(pos);
@@ -29,7 +33,10 @@ void ParticleEffect::Setup(const Vec3& pos, float scale, bool showStars, Callbac
 }
 
 void ParticleEffect::OnParticleSystemStopped() {
-  if (m_callback) m_callback(GetNode());
+  // Once per set-up: the callback usually hands the puff back to its pool.
+  Callback callback = std::move(m_callback);
+  m_callback = nullptr;
+  if (callback) callback(GetNode());
 }
 
 }  // namespace qw

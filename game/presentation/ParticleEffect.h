@@ -17,8 +17,9 @@ class ParticleEffect : public Component {
  public:
   using Callback = std::function<void(Node&)>;
 
-  // Starts one puff at pos, its particles scale times the authored start sizes, the "Stars" child
-  // shown exactly when showStars; callback (may be empty) gets the puff's node when it has played out.
+  // Starts one puff at pos (from the start again if one still plays), its particles scale times the
+  // authored start sizes, the "Stars" child shown exactly when showStars; callback (may be empty)
+  // gets the puff's node once, when it has played out.
   void Setup(const Vec3& pos, float scale, bool showStars, Callback callback);
   // The authored start-size range of the emitter (smallest, largest).
   const Vec2& StartSize() const { return m_startsize; }

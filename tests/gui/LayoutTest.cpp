@@ -6,6 +6,7 @@
 
 #include "gui/GuiSupport.h"
 #include "render/Camera.h"
+#include "render/RenderScene.h"
 #include "scene/Layers.h"
 #include "support/ExpectMath.h"
 
@@ -68,6 +69,19 @@ TEST(CanvasScale, TheCanvasCoversTheScreenAndItsCameraMapsCanvasUnitsToPixels) {
     test::ExpectVec(corner, ui.canvas->ScreenToWorldPoint({static_cast<float>(c.width), static_cast<float>(c.height)}),
                     1e-2f);
   }
+}
+
+TEST(CanvasScale, ACameraTheTemplateGivesDrawsTheCanvasAndIsNeverTheMainCamera) {
+  World world;
+  auto ui = Node::NewTemplate("UI");
+  ui->AddComponent<Canvas>();
+  ui->AddChild(Node::NewTemplate("Eye")).AddComponent<Camera>();  // marked main, as every camera is by default
+  Node& copy = world.Instantiate(*ui);
+  const Camera* camera = copy.GetComponent<Canvas>()->UICamera();
+  ASSERT_EQ(copy.Child(0)->GetComponent<Camera>(), camera);
+  EXPECT_TRUE(camera->Orthographic);
+  EXPECT_FALSE(camera->IsMain);
+  EXPECT_EQ(nullptr, RenderScene::Of(world).MainCamera());
 }
 
 TEST(RectLayout, AnchorsPivotsAndOffsetsPlaceRectsAtEitherWindowShape) {

@@ -554,7 +554,7 @@ TEST(UiSprites, TheGeneratedAtlasHasEveryUiSpriteAndTheCoinSetSharesIt) {
   const SpriteSet& ui = resources.Load<SpriteSet>("sprites/Ui");
   for (const char* name : {"coin_icon", "SoundOn", "SoundOff", "HapticOn", "HapticOff", "PlayButton", "ContinueButton",
                            "HomeButton", "ProgressBarBack", "ProgressBarFill", "HandIcon", "PanelBackground",
-                           "ButtonBackground", "Star", "Crown", "Banner"})
+                           "ButtonBackground", "Star", "Crown", "Banner", "FlipArrow"})
     EXPECT_NE(nullptr, ui.Find(name)) << name;
   for (const char* name : {"PlayButton", "ContinueButton", "HomeButton", "SoundOn"})
     EXPECT_GE(ui.Find(name)->Size().y, 120.0f) << name << " is finger-sized on the reference screen";

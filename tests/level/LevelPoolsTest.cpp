@@ -9,6 +9,7 @@
 
 #include "GameComponents.h"
 #include "flow/GameSettings.h"
+#include "gui/GuiComponents.h"
 #include "level/Level.h"
 #include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
@@ -28,6 +29,7 @@ TEST(ShippedLevels, EveryLevelFitsItsPools) {
   RegisterRenderComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterParticleComponents(registry);
+  RegisterGuiComponents(registry);  // the settings name the flip-bonus label
   Resources resources(QW_ASSETS_DIR, registry);
   resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
   const auto& settings = *resources.LoadTemplate("GameSettings").GetComponent<GameSettings>();

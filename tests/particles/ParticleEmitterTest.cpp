@@ -347,6 +347,42 @@ TEST_F(Emitters, TheMeshHoldsACameraFacingQuadPerParticleWithBoundsGrownByTheSiz
   EXPECT_FALSE(d.visible) << "no particles, nothing drawn";
 }
 
+TEST_F(Emitters, SizeAndAlphaOverLifetimeShapeWhatIsDrawnNotTheParticles) {
+  ParticleEmitter& e = Make([](ParticleEmitter& p) {
+    Straight(p);
+    p.SimulationSpace = ParticleSpace::World;
+    p.SizeOverLifetime = AnimationCurve::Linear(0, 0.5f, 1, 1.5f);  // swells
+    p.AlphaOverLifetime = AnimationCurve::Linear(0, 1, 1, 0);       // fades
+  });
+  struct Case {
+    float remaining;  // of a 10 s life
+    float halfSize, alpha;
+  };
+  // Size 2 and alpha 0.8 as emitted.
+  const Case cases[] = {{10, 0.5f, 0.8f}, {5, 1, 0.4f}, {2.5f, 1.25f, 0.2f}};
+  std::vector<Particle> ps(std::size(cases));
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    ps[i].position = {0, 0, 0};
+    ps[i].size = 2;
+    ps[i].color = RGBA{1, 1, 1, 0.8f};
+    ps[i].startLifetime = 10;
+    ps[i].remainingLifetime = cases[i].remaining;
+  }
+  e.SetParticles(ps, static_cast<int>(ps.size()));
+  world.Step(0);
+
+  const Mesh& mesh = e.GetMesh();
+  ASSERT_EQ(12, mesh.VertexCount());
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    SCOPED_TRACE(cases[i].remaining);
+    EXPECT_NEAR(cases[i].halfSize, mesh.Normals()[i * 4 + 2].x, 1e-5f) << "top-right corner";
+    EXPECT_NEAR(cases[i].alpha, mesh.Colors()[i * 4].a, 1e-5f);
+    EXPECT_EQ(1.0f, mesh.Colors()[i * 4].r);
+  }
+  ExpectVec({2.5f, 2.5f, 2.5f}, e.GetDrawable().worldBounds.Max());  // bounds from the largest drawn size
+  EXPECT_EQ(2.0f, Particles(e)[0].size) << "the particle keeps its size as emitted";
+}
+
 namespace {
 struct EmitterTemplates : TempAssetsTest {
   void Register(ComponentRegistry& r) override { RegisterParticleComponents(r); }
@@ -356,7 +392,8 @@ struct EmitterTemplates : TempAssetsTest {
 TEST_F(EmitterTemplates, AnEmitterLoadsFromATemplate) {
   Write("Spray", R"({"components": [{"type": "ParticleEmitter", "StartSize": 0.5, "SimulationSpace": "World",
       "Shape": "Sphere", "Bursts": [{"Time": 0.2, "Count": 12}], "StartColor": "#FF000080"},
-      {"type": "ParticleEmitter", "StartSize": {"Mode": "TwoConstants", "Min": 0.1, "Max": 0.3}}]})");
+      {"type": "ParticleEmitter", "StartSize": {"Mode": "TwoConstants", "Min": 0.1, "Max": 0.3},
+       "AlphaOverLifetime": {"Keys": [{"Time": 0, "Value": 1}, {"Time": 1, "Value": 0}]}}]})");
   const Node& spray = resources->LoadTemplate("Spray");
   auto& a = static_cast<const ParticleEmitter&>(*spray.ComponentAt(0));
   auto& b = static_cast<const ParticleEmitter&>(*spray.ComponentAt(1));
@@ -367,6 +404,8 @@ TEST_F(EmitterTemplates, AnEmitterLoadsFromATemplate) {
   EXPECT_EQ(12, a.Bursts[0].Count);
   EXPECT_NEAR(0.5f, a.StartColor.a, 0.01f);
   EXPECT_EQ(MinMax::Between(0.1f, 0.3f), b.StartSize);
+  EXPECT_EQ(0.5f, b.AlphaOverLifetime.Evaluate(0.5f));
+  EXPECT_EQ(AnimationCurve::Constant(1.0f), a.SizeOverLifetime) << "by default drawn as emitted";
   EXPECT_EQ(5.0f, b.Duration) << "defaults kept";
   EXPECT_TRUE(b.Looping);
 }

@@ -1,6 +1,6 @@
-// The UI toolkit in a real window: images drawn where their rects are, in hierarchy order, and a
+// The UI toolkit in a real window: images drawn where their rects are, in hierarchy order, a
 // finger tap on a button's place on screen reaching its operation through input, layout and hit
-// testing.
+// testing, and labels hanging in the 3D scene drawn by the scene's camera among its objects.
 
 #include <SDL.h>
 
@@ -12,6 +12,9 @@
 #include "particles/ParticleEmitter.h"
 #include "platform/RenderSupport.h"
 #include "render/Camera.h"
+#include "render/MeshFilter.h"
+#include "render/MeshRenderer.h"
+#include "render/Primitives.h"
 #include "scene/Layers.h"
 
 using namespace qw;
@@ -36,7 +39,35 @@ class GuiWindow : public ::testing::Test {
     Camera& scene = World().CreateNode("Camera").AddComponent<Camera>();
     scene.Clear = ClearMode::Color;
     scene.BackgroundColor = RGBA{0, 0, 0, 1};
+    eye = &scene;
     canvas = &World().CreateNode("Canvas").AddComponent<Canvas>();
+    Primitives::Box(box);
+  }
+
+  // A flat box of a colour in the scene, facing the camera, drawn with an unlit material.
+  Node& AddSlab(const Vec3& at, const RGBA& color, int queue = -1) {
+    materials.push_back(std::make_unique<Material>("Unlit"));
+    Material& material = *materials.back();
+    material.SetColor(color);
+    if (color.a < 1.0f) material.Blend = BlendMode::Alpha;
+    material.RenderQueue = queue;
+    Node& node = World().CreateNode("Slab");
+    node.SetLocalPosition(at);
+    node.SetLocalScale({0.8f, 0.8f, 0.1f});
+    node.AddComponent<MeshFilter>().SetMesh(&box);
+    node.AddComponent<MeshRenderer>().SetSharedMaterial(0, &material);
+    return node;
+  }
+
+  // The pixel where the scene camera sees a world point.
+  RGBA32 Seen(const std::vector<RGBA32>& pixels, const Vec3& world) {
+    const Vec3 s = eye->WorldToScreenPoint(world);
+    return pixels[static_cast<std::size_t>(static_cast<int>(s.y) * app->GetPlatform().Width() + static_cast<int>(s.x))];
+  }
+
+  static bool Close(RGBA32 c, RGBA32 expected, int tolerance = 8) {
+    return std::abs(c.r - expected.r) < tolerance && std::abs(c.g - expected.g) < tolerance &&
+           std::abs(c.b - expected.b) < tolerance;
   }
 
   qw::World& World() { return app->GetWorld(); }
@@ -72,7 +103,10 @@ class GuiWindow : public ::testing::Test {
   }
 
   std::unique_ptr<App> app;
+  Camera* eye = nullptr;
   Canvas* canvas = nullptr;
+  Mesh box{"Box"};
+  std::vector<std::unique_ptr<Material>> materials;
 };
 
 }  // namespace
@@ -170,4 +204,93 @@ TEST_F(GuiWindow, ParticlesGivenASortingOrderDrawOverTheUi) {
     }
     World().Destroy(emitter.GetNode());
   }
+}
+
+TEST_F(GuiWindow, AWorldLabelIsDrawnByTheSceneCameraBehindOpaqueThingsAndInItsQueueAmongBlendedOnes) {
+  // A red label 3 x 1 world units, 10 units ahead; in front of its left end an opaque green slab,
+  // in front of its right end a half-transparent blue one in the ordinary transparent queue.
+  Node& node = World().CreateNode("Label");
+  node.SetLocalPosition({0, 0, 10});
+  auto made = std::make_unique<Canvas>();
+  made->RenderMode = CanvasRenderMode::WorldSpace;
+  made->Size = {300, 100};
+  made->WorldScale = 0.01f;
+  Canvas& label = static_cast<Canvas&>(node.AddComponent(std::move(made)));
+  Node& fill = World().CreateNode("Fill", &node);
+  auto& rect = fill.AddComponent<RectTransform>();
+  rect.AnchorMin = {0, 0};
+  rect.AnchorMax = {1, 1};
+  rect.SizeDelta = {0, 0};
+  Image& red = fill.AddComponent<Image>();
+  red.Color = {1, 0, 0, 1};
+  AddSlab({-1, 0, 8}, {0, 1, 0, 1});
+  AddSlab({1, 0, 8}, {0, 0, 1, 0.5f}, Material::kTransparentQueue);
+  // Screen-space images are still drawn over everything, the label included.
+  AddImage("Corner", {0, 700}, {200, 200}, {1, 1, 1, 1});
+
+  struct Case {
+    const char* what;
+    int queue;  // the label image's own queue (-1: the canvas's, 3000)
+    RGBA32 underBlue;
+  } cases[] = {
+      {"in the ordinary queue the label is farther, drawn first, and the blue slab blends over it",
+       -1,
+       {128, 0, 128, 255}},
+      {"at queue 4000 it is drawn after the blue slab, over it", 4000, {255, 0, 0, 255}},
+  };
+  std::vector<RGBA32> pixels;
+  for (const Case& c : cases) {
+    red.SetRenderQueue(c.queue);
+    app->RunOneFrame();
+    ASSERT_TRUE(app->GetPlatform().ReadPixels(pixels));
+    EXPECT_TRUE(Close(Seen(pixels, {0, 0, 10}), {255, 0, 0, 255}))
+        << c.what << ": the label where it hangs " << Show(Seen(pixels, {0, 0, 10}));
+    EXPECT_TRUE(Close(Seen(pixels, {0, 0.8f, 10}), {0, 0, 0, 255})) << c.what << ": nothing above it";
+    EXPECT_TRUE(Close(Seen(pixels, {-1, 0, 10}), {0, 255, 0, 255}))
+        << c.what << ": hidden by the opaque slab in front " << Show(Seen(pixels, {-1, 0, 10}));
+    EXPECT_TRUE(Close(Seen(pixels, {1, 0, 10}), c.underBlue, 12)) << c.what << ": " << Show(Seen(pixels, {1, 0, 10}));
+    EXPECT_TRUE(Close(At(pixels, {0, 700}), {255, 255, 255, 255})) << c.what << ": the screen's UI on top";
+  }
+
+  // The scene camera turned away and the label made 300 x 100 world units, which the UI camera
+  // would show as a large patch in the middle of the screen: nothing red anywhere.
+  eye->GetNode().SetLocalRotation(Math::AngleAxis(180, Dir::Up));
+  label.WorldScale = 1.0f;
+  app->RunOneFrame();
+  ASSERT_TRUE(app->GetPlatform().ReadPixels(pixels));
+  int redPixels = 0;
+  for (const RGBA32& p : pixels) redPixels += p.r > 200 && p.g < 40 && p.b < 40;
+  EXPECT_EQ(0, redPixels) << "drawn by the scene camera only";
+}
+
+TEST_F(GuiWindow, TheGraphicsOfAWorldLabelSeenAtASlantDrawInHierarchyOrder) {
+  // A white back and a green patch on its right half, the label turned so that its right side lies
+  // farther from the camera: by their own depths the patch would be drawn first and covered.
+  Node& node = World().CreateNode("Label");
+  node.SetLocalPosition({0, 0, 10});
+  node.SetLocalRotation(Math::AngleAxis(-40, Dir::Up));  // its +x runs away from the camera
+  auto made = std::make_unique<Canvas>();
+  made->RenderMode = CanvasRenderMode::WorldSpace;
+  made->Size = {400, 200};
+  made->WorldScale = 0.01f;
+  node.AddComponent(std::move(made));
+  auto add = [&](const char* name, Vec2 anchorMin, Vec2 anchorMax, RGBA color) -> Node& {
+    Node& child = World().CreateNode(name, &node);
+    auto& rect = child.AddComponent<RectTransform>();
+    rect.AnchorMin = anchorMin;
+    rect.AnchorMax = anchorMax;
+    rect.SizeDelta = {0, 0};
+    child.AddComponent<Image>().Color = color;
+    return child;
+  };
+  // Made first, then moved after the back in the hierarchy: the order is the hierarchy's, not the making's.
+  Node& patch = add("Patch", {0.5f, 0}, {1, 1}, {0, 1, 0, 1});
+  add("Back", {0, 0}, {1, 1}, {1, 1, 1, 1});
+  patch.SetParent(&World().CreateNode("Front", &node), false);
+  app->RunOneFrame();
+  std::vector<RGBA32> pixels;
+  ASSERT_TRUE(app->GetPlatform().ReadPixels(pixels));
+  const Vec3 right = node.TransformPoint({100, 0, 0}), left = node.TransformPoint({-100, 0, 0});
+  EXPECT_TRUE(Close(Seen(pixels, right), {0, 255, 0, 255})) << "the patch over the back " << Show(Seen(pixels, right));
+  EXPECT_TRUE(Close(Seen(pixels, left), {255, 255, 255, 255})) << "the back " << Show(Seen(pixels, left));
 }

@@ -77,7 +77,7 @@ TEST(RenderScene, MainCameraPrefersOneMarkedMain) {
 
   auto& ui = world.CreateNode("UICamera").AddComponent<Camera>();
   ui.IsMain = false;
-  EXPECT_EQ(&ui, scene.MainCamera()) << "with no main camera, the first enabled one";
+  EXPECT_EQ(nullptr, scene.MainCamera()) << "a camera marked not main never stands in";
   auto& game = world.CreateNode("GameCamera").AddComponent<Camera>();
   EXPECT_EQ(&game, scene.MainCamera()) << "a main camera wins over an earlier one that is not";
 
@@ -85,7 +85,7 @@ TEST(RenderScene, MainCameraPrefersOneMarkedMain) {
   game.SetEnabled(false);
   EXPECT_EQ(&spare, scene.MainCamera()) << "only enabled cameras count";
   spare.GetNode().SetActive(false);
-  EXPECT_EQ(&ui, scene.MainCamera());
+  EXPECT_EQ(nullptr, scene.MainCamera()) << "the UI camera is left, and it is not main";
   game.SetEnabled(true);
   EXPECT_EQ(&game, scene.MainCamera());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "Recorder.h"
 
@@ -177,4 +178,36 @@ TEST_F(Lifecycle, SystemsAddedOrRemovedDuringAFrame) {
   world.Step(0.1f);
   EXPECT_EQ(2, first.pre);
   EXPECT_EQ(2, third.pre);
+}
+
+namespace {
+// Notes whether the world said it was waking in each hook.
+class WakeWatcher : public Component {
+  QW_COMPONENT(WakeWatcher)
+
+ public:
+  std::vector<bool> atAwake, atEnable, atDisable, atUpdate;
+  void Awake() override { atAwake.push_back(GetWorld().IsWaking()); }
+  void OnEnable() override { atEnable.push_back(GetWorld().IsWaking()); }
+  void OnDisable() override { atDisable.push_back(GetWorld().IsWaking()); }
+  void Update() override { atUpdate.push_back(GetWorld().IsWaking()); }
+};
+}  // namespace
+
+TEST(Waking, TheWorldSaysSoWhileATreeWakesOrIsSwitchedOnOrOffAndNotDuringPlay) {
+  World world;
+  auto tree = Node::NewTemplate("Boat");
+  tree->AddComponent<WakeWatcher>();
+  Node& boat = world.Instantiate(*tree);
+  auto& watcher = *boat.GetComponent<WakeWatcher>();
+  EXPECT_FALSE(world.IsWaking()) << "once the copy is made";
+  world.Step(0.1f);
+  boat.SetActive(false);
+  boat.SetActive(true);
+  world.Step(0.1f);
+  EXPECT_EQ(std::vector<bool>{true}, watcher.atAwake);
+  EXPECT_EQ((std::vector<bool>{true, true}), watcher.atEnable);
+  EXPECT_EQ(std::vector<bool>{true}, watcher.atDisable);
+  EXPECT_EQ((std::vector<bool>{false, false}), watcher.atUpdate);
+  EXPECT_FALSE(world.IsWaking());
 }

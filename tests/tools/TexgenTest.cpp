@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -130,16 +131,38 @@ TEST_F(TrackArt, TheChequerHasEightSquaresAcrossAndTwoAlongBlackInTheBottomLeft)
     }
 }
 
+TEST_F(TrackArt, ThePuffsStarIsAWhiteFivePointedStarOnClear) {
+  const Texture& t = resources.Load<Texture>("textures/effects/Star");
+  ASSERT_EQ(t.Width(), t.Height());
+  const int size = t.Width();
+  for (RGBA32 p : t.Pixels())
+    ASSERT_TRUE(p.r == 255 && p.g == 255 && p.b == 255) << "white everywhere: the particle colour tints it";
+  const auto alphaAt = [&](double angleDegrees, double radius) {
+    const double a = angleDegrees * 3.14159265358979323846 / 180;
+    const int x = static_cast<int>((0.5 + radius * std::cos(a)) * size);
+    const int y = static_cast<int>((0.5 + radius * std::sin(a)) * size);
+    return static_cast<int>(t.GetPixel(x, y).a);
+  };
+  EXPECT_EQ(255, alphaAt(0, 0)) << "solid in the middle";
+  for (int corner : {0, size - 1}) EXPECT_EQ(0, t.GetPixel(corner, corner).a) << "clear round it";
+  // Five points from straight up (bottom row first, so up is +y), with gaps between them.
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(255, alphaAt(90 + 72 * i, 0.35)) << "a point";
+    EXPECT_EQ(0, alphaAt(90 + 72 * i + 36, 0.35)) << "between points";
+  }
+}
+
 TEST(Texgen, TheSameTexturesComeOutOnEveryRun) {
   const std::filesystem::path again =
       std::filesystem::temp_directory_path() / ("qw-texgen-" + std::to_string(::getpid()));
   std::filesystem::remove_all(again);
   ASSERT_EQ(0, std::system(("\"" QW_TEXGEN "\" \"" + again.string() + "\"").c_str()));
-  for (const char* name : {"Water.png", "Water2.png", "Chequer.png"}) {
+  for (const char* name : {"track/Water.png", "track/Water2.png", "track/Chequer.png", "effects/Star.png"}) {
     SCOPED_TRACE(name);
-    const auto made = Files::ReadText(kGenerated / name);
+    const auto made = Files::ReadText(kGenerated.parent_path() / name);
     ASSERT_TRUE(made.has_value());
-    EXPECT_EQ(made, Files::ReadText(again / "track" / name));
+    EXPECT_EQ(made, Files::ReadText(again / name));
   }
   std::filesystem::remove_all(again);
 }

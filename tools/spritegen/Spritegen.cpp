@@ -193,6 +193,23 @@ Picture Crown() {
   return pic;
 }
 
+// A thick arrow running clockwise round a circle, orange with the icons' dark outline: the flip.
+Picture FlipArrow() {
+  Picture pic(128, 128);
+  const P c{64, 64};
+  const double radius = 38, gap = 0.62;  // the arc leaves a gap of twice `gap` radians on the right
+  const Shape arc = Subtract(Ring(c, radius, 20), Wedge(c, gap));
+  // The head at the arc's upper end, pointing on round the circle (clockwise on screen, y down).
+  const double at = -gap;
+  const P radial{std::cos(at), std::sin(at)}, along{-std::sin(at), std::cos(at)};
+  const P base = c + radial * radius;
+  const Shape head = Polygon({base + radial * 25 - along * 4, base - radial * 25 - along * 4, base + along * 30});
+  const Shape arrow = Union(arc, head);
+  pic.Paint(Grow(arrow, 7), kInk);
+  pic.PaintWith(arrow, Vertical(Hex(0xFFB060), Hex(0xFF7A2A), 20, 108));
+  return pic;
+}
+
 // A ribbon: a band with notched tails folded behind it. Only its middle stretches.
 Picture Banner() {
   Picture pic(512, 128);
@@ -229,6 +246,7 @@ std::vector<Entry> AllSprites() {
   add("Star", StarPicture());
   add("Crown", Crown());
   add("Banner", Banner(), {120, 0, 120, 0});
+  add("FlipArrow", FlipArrow());
   return all;
 }
 

@@ -1,6 +1,7 @@
 // The flume's textures, drawn from numbers at build time so no image is kept in the repository:
-// `qw_texgen DIR` writes DIR/track/Water.png, Water2.png and Chequer.png. Fixed seeds and integer
-// hashing give the same bytes on every build.
+// `qw_texgen DIR` writes DIR/track/Water.png, Water2.png and Chequer.png, and the star the smoke
+// puff throws, DIR/effects/Star.png. Fixed seeds and integer hashing give the same bytes on every
+// build.
 //
 // The water mesh maps u 0..1 across the flume (1.85 units) and v 0..1 along eight segments (about
 // 8-14 units), so the water images are four times taller than wide: a pixel then covers about the
@@ -157,7 +158,40 @@ Image Chequer() {
   return image;
 }
 
+// A five-pointed star, one point up, white so the particle colour tints it, clear round its edge.
+// Each pixel's alpha is the share of 4 x 4 samples inside the outline, so the edge is smooth.
+Image Star() {
+  constexpr int kSize = 64, kPoints = 5, kSamples = 4;
+  constexpr double kOuter = 0.47, kInner = 0.2;  // radii, in image widths
+  constexpr double kPi = 3.14159265358979323846;
+  double xs[2 * kPoints], ys[2 * kPoints];
+  for (int i = 0; i < 2 * kPoints; ++i) {
+    const double radius = i % 2 == 0 ? kOuter : kInner;
+    const double angle = kPi / 2 + i * kPi / kPoints;
+    xs[i] = 0.5 + radius * std::cos(angle);
+    ys[i] = 0.5 + radius * std::sin(angle);
+  }
+  // Even-odd crossings of a ray towards +x.
+  const auto inside = [&](double x, double y) {
+    bool in = false;
+    for (int i = 0, j = 2 * kPoints - 1; i < 2 * kPoints; j = i++)
+      if ((ys[i] > y) != (ys[j] > y) && x < xs[j] + (y - ys[j]) * (xs[i] - xs[j]) / (ys[i] - ys[j])) in = !in;
+    return in;
+  };
+  Image image(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx)
+          hits += inside((x + (sx + 0.5) / kSamples) / kSize, (y + (sy + 0.5) / kSamples) / kSize) ? 1 : 0;
+      image.Set(x, y, {1, 1, 1, hits / double(kSamples * kSamples)});
+    }
+  return image;
+}
+
 struct Picture {
+  const char* folder;
   const char* name;
   Image (*make)();
 };
@@ -172,11 +206,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qw_texgen OUTPUT_DIR\n");
     return 2;
   }
-  const std::filesystem::path folder = std::filesystem::path(argv[1]) / "track";
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  const Picture pictures[] = {{"Water", Water}, {"Water2", Water2}, {"Chequer", Chequer}};
+  const Picture pictures[] = {
+      {"track", "Water", Water}, {"track", "Water2", Water2}, {"track", "Chequer", Chequer}, {"effects", "Star", Star}};
   for (const Picture& picture : pictures) {
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / picture.folder;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
     const std::string file = (folder / (std::string(picture.name) + ".png")).string();
     std::string error;
     if (!picture.make().WritePng(file, error)) {
