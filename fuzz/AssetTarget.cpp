@@ -44,7 +44,8 @@ const ComponentRegistry& Registry() {
 }
 
 // The kinds of designer file, by the first byte of the input (modulo their number). The file is
-// written as <folder>/Input.json; references to other assets find the shipped ones.
+// written as <folder>/Input.json; references to other assets find the shipped ones and those the
+// build makes (the boats' meshes, the sounds).
 struct Kind {
   const char* folder;
   void (*load)(Resources& resources, std::string_view path);
@@ -74,6 +75,7 @@ Outcome AssetJson(std::string_view bytes) {
   LogCapture log;  // loaders may warn; the outcome is the load itself
   Resources resources(root, Registry());
   resources.AddFallbackRoot(QW_ASSETS_DIR);
+  resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);  // the meshes, sounds and images the build makes
   try {
     kind.load(resources, std::string(kind.folder) + "/Input");
   } catch (const AssetError& e) {

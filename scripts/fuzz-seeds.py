@@ -44,6 +44,8 @@ for root in (assets, generated):
 write("asset", "mesh-primitive", bytes([2]) + b'{"primitive": "Torus", "tubeRadius": 0.15, "segments": 8, "tubeSegments": 6}')
 write("asset", "mesh-data", bytes([2]) + b'{"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,1,2], '
       b'"uvs": [[0,0],[1,0],[0,1]], "colors": ["#FF0000", [0,1,0,1], "#0000FF"]}')
+write("asset", "mesh-submeshes", bytes([2]) + b'{"vertices": [[0,0,0],[1,0,0],[0,1,0],[1,1,0]], '
+      b'"submeshes": [[0,1,2], [], [1,3,2]], "normals": [[0,0,1],[0,0,1],[0,0,1],[0,0,1]]}')
 
 # Dictionaries for the JSON targets: every key the shipped files use, the component type names, and
 # the tokens that have hurt readers before (numbers past a double or an int, deep nesting, escapes).
@@ -74,6 +76,7 @@ for root in (assets, generated):
             keys(json.loads(path.read_text()), words)
         except ValueError:
             pass
+words += ['"submeshes"', '"triangles"']  # the mesh keys, even before the build has made a mesh that uses them
 seeds.mkdir(parents=True, exist_ok=True)
 dictionary("asset", words)
 dictionary("prefs", ['"Quillwave::PlayerPrefs"', '"AdsTurn"', '",True,False,"'])

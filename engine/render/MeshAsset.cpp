@@ -4,9 +4,10 @@
 // or raw data
 //   { "vertices": [[x, y, z], ...], "triangles": [0, 1, 2, ...], "normals": [[x, y, z], ...],
 //     "colors": [[r, g, b, a] or "#RRGGBB", ...], "uvs": [[u, v], ...] }
-// where normals, colours and UVs are optional (normals are recalculated when absent) and bounds
-// are always recalculated. Every key and value is checked; the first bad one fails the load with
-// the file and field named.
+// where "triangles" may instead be "submeshes": [[0, 1, 2, ...], [3, 4, 5, ...]], one triangle list
+// per material of the renderer (sub-mesh i is drawn with material i). Normals, colours and UVs are
+// optional (normals are recalculated when absent) and bounds are always recalculated. Every key and
+// value is checked; the first bad one fails the load with the file and field named.
 
 #include "render/MeshAsset.h"
 
@@ -29,6 +30,8 @@ namespace {
 // Raw data's limits: far above a phone game's models, which keep within 16-bit indices.
 constexpr std::size_t kMaxVertices = std::size_t{1} << 16;
 constexpr std::size_t kMaxIndices = 3 * (std::size_t{1} << 17);
+// One sub-mesh per material of the renderer; real models have a handful.
+constexpr std::size_t kMaxSubMeshes = 256;
 
 // The parameters each shape takes in a file.
 struct ShapeKeys {
@@ -112,42 +115,78 @@ std::vector<T> ReadPerVertex(const Json& value, std::string_view key, std::size_
   return items;
 }
 
+// The vertex indices of one triangle list ("triangles", or one entry of "submeshes"), each checked
+// against the vertices; `where` names the list in messages.
+std::vector<std::uint32_t> ReadIndices(const Json& list, const std::string& where, std::size_t vertexCount) {
+  if (!list.is_array()) throw FieldError(where, "expected a list of vertex indices");
+  std::vector<std::uint32_t> indices;
+  indices.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    long long index = 0;
+    if (!ReadIntegerInRange(list[i], 0, static_cast<long long>(vertexCount) - 1, index)) {
+      const std::string at = where + "[" + std::to_string(i) + "]";
+      if (list[i].is_number_integer())
+        throw FieldError(at,
+                         "index " + list[i].dump() + " is outside the " + std::to_string(vertexCount) + " vertices");
+      throw FieldError(at, "expected a vertex index (a whole number)");
+    }
+    indices.push_back(static_cast<std::uint32_t>(index));
+  }
+  if (indices.size() % 3 != 0)
+    throw FieldError(where, std::to_string(indices.size()) + " indices do not make whole triangles (three each)");
+  return indices;
+}
+
+// "submeshes": one list of vertex indices per material, sized before anything is read: at most
+// kMaxSubMeshes lists and kMaxIndices indices in all.
+std::vector<std::vector<std::uint32_t>> ReadSubMeshes(const Json& json, std::size_t vertexCount) {
+  const Json& lists = json.at("submeshes");
+  if (!lists.is_array()) throw FieldError("submeshes", "expected a list of sub-meshes, each a list of vertex indices");
+  if (lists.empty()) throw FieldError("submeshes", "expected at least one sub-mesh");
+  CheckListSize("submeshes", lists.size(), kMaxSubMeshes);
+  std::size_t total = 0;
+  for (std::size_t s = 0; s < lists.size(); ++s) {
+    if (!lists[s].is_array())
+      throw FieldError("submeshes[" + std::to_string(s) + "]", "expected a list of vertex indices");
+    total += lists[s].size();
+  }
+  if (total > kMaxIndices)
+    throw FieldError("submeshes",
+                     std::to_string(total) + " indices in all are more than the most, " + std::to_string(kMaxIndices));
+  std::vector<std::vector<std::uint32_t>> subMeshes;
+  subMeshes.reserve(lists.size());
+  for (std::size_t s = 0; s < lists.size(); ++s)
+    subMeshes.push_back(ReadIndices(lists[s], "submeshes[" + std::to_string(s) + "]", vertexCount));
+  return subMeshes;
+}
+
 void ReadData(const Json& json, Mesh& mesh) {
-  constexpr std::array<std::string_view, 5> kKeys = {"vertices", "triangles", "normals", "colors", "uvs"};
+  constexpr std::array<std::string_view, 6> kKeys = {"vertices", "triangles", "submeshes", "normals", "colors", "uvs"};
   for (const auto& [key, value] : json.items())
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end())
       throw FieldError("unknown key \"" + key + "\" (a mesh has \"primitive\" and its parameters, or " + List(kKeys) +
                        ")");
-  if (!json.contains("vertices") || !json.contains("triangles"))
-    throw FieldError("a mesh needs \"vertices\" and \"triangles\", or a \"primitive\"");
+  const bool oneList = json.contains("triangles"), perMaterial = json.contains("submeshes");
+  if (oneList && perMaterial)
+    throw FieldError("a mesh has either \"triangles\" (one sub-mesh) or \"submeshes\", not both");
+  if (!json.contains("vertices") || !(oneList || perMaterial))
+    throw FieldError("a mesh needs \"vertices\" and \"triangles\" (or \"submeshes\"), or a \"primitive\"");
 
   // Sizes are checked before anything is made from them.
-  for (const auto& [key, most] : {std::pair{"vertices", kMaxVertices}, std::pair{"triangles", kMaxIndices}})
-    if (json.at(key).is_array()) CheckListSize(key, json.at(key).size(), most);
+  if (json.at("vertices").is_array()) CheckListSize("vertices", json.at("vertices").size(), kMaxVertices);
+  if (oneList && json.at("triangles").is_array()) CheckListSize("triangles", json.at("triangles").size(), kMaxIndices);
   const auto vertices = Read<std::vector<Vec3>>(json.at("vertices"), "vertices");
   const std::size_t vertexCount = vertices.size();
 
-  const Json& list = json.at("triangles");
-  if (!list.is_array()) throw FieldError("triangles", "expected a list of vertex indices");
-  std::vector<std::uint32_t> triangles;
-  triangles.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    long long index = 0;
-    if (!ReadIntegerInRange(list[i], 0, static_cast<long long>(vertexCount) - 1, index)) {
-      const std::string where = "triangles[" + std::to_string(i) + "]";
-      if (list[i].is_number_integer())
-        throw FieldError(where,
-                         "index " + list[i].dump() + " is outside the " + std::to_string(vertexCount) + " vertices");
-      throw FieldError(where, "expected a vertex index (a whole number)");
-    }
-    triangles.push_back(static_cast<std::uint32_t>(index));
-  }
-  if (triangles.size() % 3 != 0)
-    throw FieldError("triangles",
-                     std::to_string(triangles.size()) + " indices do not make whole triangles (three each)");
+  std::vector<std::vector<std::uint32_t>> subMeshes;
+  if (oneList)
+    subMeshes.push_back(ReadIndices(json.at("triangles"), "triangles", vertexCount));
+  else
+    subMeshes = ReadSubMeshes(json, vertexCount);
 
   mesh.SetVertices(vertices);
-  mesh.SetTriangles(triangles);
+  mesh.SetSubMeshCount(static_cast<int>(subMeshes.size()));
+  for (std::size_t s = 0; s < subMeshes.size(); ++s) mesh.SetTriangles(subMeshes[s], static_cast<int>(s));
   if (json.contains("colors")) mesh.SetColors(ReadPerVertex<RGBA>(json.at("colors"), "colors", vertexCount, "colours"));
   if (json.contains("uvs")) mesh.SetUVs(ReadPerVertex<Vec2>(json.at("uvs"), "uvs", vertexCount, "UVs"));
   if (json.contains("normals"))

@@ -162,6 +162,10 @@ TEST_F(SizeBounds, AssetSizesPastTheirBoundsAreLoadErrorsNamingTheFileAndField) 
        "field \"vertices\": 65537 entries are more than the most, 65536"},
       {"{ \"vertices\": [[0,0,0]], \"triangles\": " + Repeat("0", 393219) + " }", LoadMesh,
        "field \"triangles\": 393219 entries are more than the most, 393216"},
+      {"{ \"vertices\": [[0,0,0]], \"submeshes\": " + Repeat("[]", 257) + " }", LoadMesh,
+       "field \"submeshes\": 257 entries are more than the most, 256"},
+      {"{ \"vertices\": [[0,0,0]], \"submeshes\": [" + Repeat("0", 196608) + ", " + Repeat("0", 196611) + "] }",
+       LoadMesh, "field \"submeshes\": 393219 indices in all are more than the most, 393216"},
       {"{ \"Atlas\": \"builtin/White\", \"Sprites\": " + Repeat(R"({"Rect": [0, 0, 1, 1]})", 4097) + " }", LoadSprites,
        "field \"Sprites\": 4097 entries are more than the most, 4096"},
   };
@@ -193,6 +197,13 @@ TEST_F(SizeBounds, ValuesAtTheBoundsLoad) {
             LoadError("things/Mesh",
                       "{ \"vertices\": " + Repeat("[0,0,0]", 65536) + ", \"triangles\": " + Repeat("0", 393216) + " }",
                       LoadMesh));
+  // 256 sub-meshes holding the most indices between them.
+  std::string emptySubMeshes;
+  for (int i = 2; i < 256; ++i) emptySubMeshes += ", []";
+  EXPECT_EQ("", LoadError("things/SubMeshes",
+                          "{ \"vertices\": " + Repeat("[0,0,0]", 65536) + ", \"submeshes\": [" + Repeat("0", 196608) +
+                              ", " + Repeat("0", 196608) + emptySubMeshes + "] }",
+                          LoadMesh));
   EXPECT_EQ("", LoadError("things/Sphere", R"({ "primitive": "Sphere", "segments": 256, "rings": 256 })", LoadMesh));
   EXPECT_EQ(
       "", LoadError("things/Sprites",

@@ -67,6 +67,29 @@ TEST_F(MeshAssets, RawDataWithNormalsRecalculated) {
   EXPECT_TRUE(given.UVs().empty());
 }
 
+TEST_F(MeshAssets, RawDataWithOneTriangleListPerMaterial) {
+  // A square over two materials and a third, empty sub-mesh: each list keeps its own triangles.
+  Write("meshes/Panels", R"({ "vertices": [[-1, 0, 0], [-1, 1, 0], [0, 1, 0], [0, 0, 0], [1, 1, 0], [1, 0, 0]],
+    "submeshes": [[0, 1, 2, 0, 2, 3], [3, 2, 4, 3, 4, 5], []] })");
+  const Mesh& mesh = resources->Load<Mesh>("meshes/Panels");
+  ASSERT_EQ(3, mesh.SubMeshCount());
+  auto triangles = [&](int s) {
+    return std::vector<std::uint32_t>(mesh.Triangles(s).begin(), mesh.Triangles(s).end());
+  };
+  EXPECT_EQ((std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}), triangles(0));
+  EXPECT_EQ((std::vector<std::uint32_t>{3, 2, 4, 3, 4, 5}), triangles(1));
+  EXPECT_TRUE(triangles(2).empty());
+  EXPECT_EQ(12, mesh.IndexCount());
+  // Normals come from every sub-mesh's triangles: vertices 4 and 5 are only in the second.
+  for (const Vec3& n : mesh.Normals()) ExpectVec({0, 0, -1}, n);
+  ExpectVec({-1, 0, 0}, mesh.GetBounds().Min());
+  ExpectVec({1, 1, 0}, mesh.GetBounds().Max());
+
+  // "triangles" is still one sub-mesh.
+  Write("meshes/One", R"({ "vertices": [[0, 0, 0], [0, 1, 0], [1, 0, 0]], "triangles": [0, 1, 2] })");
+  EXPECT_EQ(1, resources->Load<Mesh>("meshes/One").SubMeshCount());
+}
+
 TEST_F(MeshAssets, PrimitiveWithParameters) {
   struct Case {
     const char* json;
@@ -111,11 +134,14 @@ TEST_F(MeshAssets, BadFilesNameTheFileAndField) {
     std::vector<std::string> expected;
   };
   const std::string tri = R"("vertices": [[0, 0, 0], [0, 1, 0], [1, 0, 0]], "triangles": [0, 1, 2])";
+  const std::string sub = R"({ "vertices": [[0, 0, 0], [0, 1, 0], [1, 0, 0]], "submeshes": )";
   const Case cases[] = {
       {R"({ "vertices": [)", {"line 1", "not valid JSON"}},
       {"[1, 2, 3]", {"expected an object"}},
-      {R"({ "vertices": [[0, 0, 0]] })", {"needs \"vertices\" and \"triangles\""}},
-      {"{ " + tri + R"(, "colour": [] })", {"unknown key \"colour\""}},
+      {R"({ "vertices": [[0, 0, 0]] })", {"needs \"vertices\" and \"triangles\" (or \"submeshes\")"}},
+      {R"({ "submeshes": [[0, 1, 2]] })", {"needs \"vertices\""}},
+      {"{ " + tri + R"(, "submeshes": [[0, 1, 2]] })", {"either \"triangles\"", "or \"submeshes\", not both"}},
+      {"{ " + tri + R"(, "colour": [] })", {"unknown key \"colour\"", "vertices, triangles, submeshes, normals"}},
       {R"({ "vertices": "none", "triangles": [] })", {"field \"vertices\"", "expected a list"}},
       {R"({ "vertices": [[0, 0, 0], [0, 0]], "triangles": [] })", {"field \"vertices[1]\"", "expected [x, y, z]"}},
       {R"({ "vertices": [[0, 0, 1e39]], "triangles": [] })", {"field \"vertices[0]\"", "too large"}},
@@ -131,6 +157,16 @@ TEST_F(MeshAssets, BadFilesNameTheFileAndField) {
        {"field \"triangles[1]\"", "whole number"}},
       {R"({ "vertices": [[0, 0, 0], [0, 1, 0], [1, 0, 0]], "triangles": [0, 1, 2, 0] })",
        {"field \"triangles\"", "4 indices"}},
+      // One list per material: each list and each index named by its place.
+      {sub + R"(3 })", {"field \"submeshes\"", "expected a list of sub-meshes"}},
+      {sub + R"([] })", {"field \"submeshes\"", "at least one sub-mesh"}},
+      {sub + R"([[0, 1, 2], 5] })", {"field \"submeshes[1]\"", "expected a list of vertex indices"}},
+      {sub + R"([[0, 1, 2], [0, 1, 3]] })", {"field \"submeshes[1][2]\"", "index 3 is outside the 3 vertices"}},
+      {sub + R"([[0, -1, 2]] })", {"field \"submeshes[0][1]\"", "index -1 is outside"}},
+      {sub + R"([[0, 1, 2.5]] })", {"field \"submeshes[0][2]\"", "whole number"}},
+      {sub + R"([["0", 1, 2]] })", {"field \"submeshes[0][0]\"", "expected a vertex index"}},
+      {sub + R"([[0, 1, 2], [0, 1]] })", {"field \"submeshes[1]\"", "2 indices do not make whole triangles"}},
+      {sub + R"([[0, 1, 2], [0, 1, 1e999]] })", {"line 1", "number overflow"}},
       {"{ " + tri + R"(, "normals": [[0, 1, 0], [0, 1, 0]] })", {"field \"normals\"", "2 normals for 3 vertices"}},
       {"{ " + tri + R"(, "colors": ["#GG0000", "#FFFFFF", "#FFFFFF"] })", {"field \"colors[0]\"", "colour"}},
       {"{ " + tri + R"(, "uvs": [[0, 0]] })", {"field \"uvs\"", "1 UVs for 3 vertices"}},
