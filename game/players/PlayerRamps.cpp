@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Log.h"
 #include "flow/Game.h"
 #include "level/CheatRampProp.h"
 #include "level/JumpRampProp.h"
@@ -91,13 +92,20 @@ void Player::UpdateRampPositioning() {
   node.SetPosition(pos);
 }
 
-void Player::OnBoatFrontEnterRamp(RampProp&) {}
+void Player::OnBoatFrontEnterRamp(RampProp& ramp) {
+  Log::Info(GetNode().Name(), " OnBoatFrontEnterRamp ", ramp.GetNode().Name());
+}
 
-void Player::OnBoatFrontExitRamp(RampProp&) {}
+void Player::OnBoatFrontExitRamp(RampProp& ramp) {
+  Log::Info(GetNode().Name(), " OnBoatFrontExitRamp ", ramp.GetNode().Name());
+}
 
-void Player::OnBoatRearEnterRamp(RampProp&) {}
+void Player::OnBoatRearEnterRamp(RampProp& ramp) {
+  Log::Info(GetNode().Name(), " OnBoatRearEnterRamp ", ramp.GetNode().Name());
+}
 
 void Player::OnBoatRearExitRamp(RampProp& ramp) {
+  Log::Info(GetNode().Name(), " OnBoatRearExitRamp ", ramp.GetNode().Name());
   if (dynamic_cast<JumpRampProp*>(&ramp)) {
     Boost(BoostType::Ramp, ramp.BoostScale());
     const Vec2 range = ramp.SpeedBoostRange;
