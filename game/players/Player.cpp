@@ -239,8 +239,11 @@ void Player::FrameStep() {
     UpdateRampPositioning();
     if (m_action) m_action->Tick();
   }
-  // Lean into turns.
-  const float d = Math::DeltaAngle(Math::EulerAngles(node.LocalRotation()).y, y0);
+  // Lean into turns. The yaw change is taken over a frame of 1/30 s, the frame the turning numbers
+  // were tuned at, so bends push and tilt a boat alike at any frame rate (at 60 frames a second a
+  // bend of radius 15 turns a boat half a degree a frame, under the threshold).
+  const float raw = Math::DeltaAngle(Math::EulerAngles(node.LocalRotation()).y, y0);
+  const float d = dt > 0 ? raw * (kYawReferenceFrame / dt) : 0.0f;
   RotationDeltaY = d;
   float lean = Math::Sign(d);
   if (std::abs(d) < YawThreshold) {

@@ -36,7 +36,10 @@ class Player : public Component {
   float YawThreshold = 1;
   float YawSpeed = 2;
   float TargetYaw = 0;       // lean factor, -1..1
-  float RotationDeltaY = 0;  // yaw change of the last frame step, old minus new, degrees (0 below YawThreshold)
+  // Yaw change of the last frame step, old minus new, in degrees per frame of kYawReferenceFrame
+  // seconds (0 below YawThreshold).
+  float RotationDeltaY = 0;
+  static constexpr float kYawReferenceFrame = 1.0f / 30.0f;
   float JumpHeight = 3;
   float JumpTime = 2;
   int JumpBounces = 1;
