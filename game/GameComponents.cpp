@@ -1,5 +1,13 @@
 #include "GameComponents.h"
 
+#include "audio/AudioSource.h"
+#include "fracture/FractureComponents.h"
+#include "gui/GuiComponents.h"
+#include "particles/ParticleComponents.h"
+#include "physics/PhysicsComponents.h"
+#include "render/RenderComponents.h"
+#include "spline/SplineComponents.h"
+
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
@@ -35,7 +43,16 @@
 namespace qw {
 
 void RegisterGameComponents(ComponentRegistry& registry) {
+  // The engine's components the game's templates name, so a registry filled here reads every
+  // shipped asset (the app registers them too; registering twice changes nothing).
   RegisterSceneComponents(registry);
+  RegisterRenderComponents(registry);
+  RegisterPhysicsComponents(registry);
+  RegisterSplineComponents(registry);
+  RegisterParticleComponents(registry);
+  RegisterAudioComponents(registry);
+  RegisterGuiComponents(registry);
+  RegisterFractureComponents(registry);
   registry.Register<GameSettings>();
   registry.Register<Main>();
   registry.Register<Game>();

@@ -31,6 +31,7 @@ void Log::Write(LogLevel level, std::string_view line) {
 }
 
 void LineBuffer::Append(std::string_view text) {
+  if (text.empty()) return;
   if (m_overflow || text.size() > kCapacity - m_size) {
     m_overflow = true;
     return;

@@ -1,6 +1,7 @@
 #include "flow/Main.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "prefs/PreferenceStore.h"
+#include "scene/LaunchOptions.h"
 #include "scene/World.h"
 #include "services/InterstitialAd.h"
 #include "services/Services.h"
@@ -58,7 +60,23 @@ void Main::Awake() {
     m_game->Initialise();
   else
     Log::Error("Main: no Game below \"", GetNode().Path(), "\"");
-  StartGame(true);
+  if (!StartRaceFromLaunch()) StartGame(true);
+}
+
+bool Main::StartRaceFromLaunch() {
+  LaunchOptions* launch = GetWorld().GetService<LaunchOptions>();
+  const std::string* value = launch ? launch->Find(kRaceFlag) : nullptr;
+  if (!value) return false;
+  int level = 0;
+  const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), level);
+  if (error != std::errc() || end != value->data() + value->size() || level < 0) {
+    Log::Error(kRaceFlag, " needs a level number, 0 or more (not \"", *value, "\")");
+    launch->RequestQuit(2);
+    return false;
+  }
+  if (m_uiManager) m_uiManager->ShowPanel(PanelType::Game);
+  if (m_game) m_game->Setup(*this, level, false, 0);
+  return true;
 }
 
 void Main::Start() { Services::Of(GetWorld()).Progression().OnAppStarted(); }

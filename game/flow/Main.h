@@ -22,6 +22,8 @@ class Main : public Component {
 
  public:
   static constexpr std::string_view AdsTurnKey = "AdsTurn";
+  // The designer flag that starts a race on a level at once instead of the demo.
+  static constexpr std::string_view kRaceFlag = "--race";
 
   Main();
   ~Main() override;
@@ -46,6 +48,9 @@ class Main : public Component {
   void OnDestroy() override;
 
  private:
+  // Starts the race --race asks for; false without the flag (or with a bad value, which is logged).
+  bool StartRaceFromLaunch();
+
   qw::Game* m_game = nullptr;
   qw::UIManager* m_uiManager = nullptr;
   std::unique_ptr<qw::PlayerData> m_playerData;

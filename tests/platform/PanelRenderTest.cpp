@@ -11,6 +11,7 @@
 
 #include "GameComponents.h"
 #include "app/App.h"
+#include "flow/Game.h"
 #include "flow/Main.h"
 #include "gui/Canvas.h"
 #include "gui/Text.h"
@@ -37,7 +38,10 @@ class PanelRender : public ::testing::Test {
     app = std::make_unique<App>(options, std::vector<App::Registration>{&RegisterGameComponents},
                                 test::OpenTestWindow(window));
     ASSERT_TRUE(app->Start());
-    ui = app->GetWorld().Find("Main")->GetComponent<Main>()->UIManager();
+    Main& main = *app->GetWorld().Find("Main")->GetComponent<Main>();
+    ui = main.UIManager();
+    // The demo race's position labels move from frame to frame: the panels are drawn without it.
+    main.Game()->SetEnabled(false);
     ASSERT_NE(nullptr, ui);
     app->GetWorld().GetTime().SetTimeScale(0.0f);  // the scene behind stands still; panels animate on real time
   }
