@@ -35,7 +35,7 @@ class Player : public Component {
   float YawMax = 12;     // lean at full lean, degrees
   float YawThreshold = 1;
   float YawSpeed = 2;
-  float TargetYaw = 0;       // lean factor, -1..1
+  float TargetYaw = 0;  // lean factor, -1..1
   // Yaw change of the last frame step, old minus new, in degrees per frame of kYawReferenceFrame
   // seconds (0 below YawThreshold).
   float RotationDeltaY = 0;
