@@ -4,6 +4,9 @@
 
 #include "core/Log.h"
 #include "level/Level.h"
+#include "players/AIPlayer.h"
+#include "players/Boat.h"
+#include "players/HumanPlayer.h"
 #include "presentation/Extensions.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
@@ -67,7 +70,8 @@ const GameSettings& LoadRecord(Resources& resources) {
 void GameSettings::LoadForStartUp(Resources& resources) {
   const GameSettings& settings = LoadRecord(resources);
   std::string field;
-  const std::string problem = settings.CheckLevels(field);
+  std::string problem = settings.CheckLevels(field);
+  if (problem.empty()) problem = settings.CheckRacers(field);
   if (problem.empty()) return;
   throw AssetError(AssetError::Kind::Invalid,
                    resources.DisplayName(kAssetPath, ".json") + ": node \"" + settings.GetNode().Name() +
@@ -91,6 +95,26 @@ std::string GameSettings::CheckLevels(std::string& field) const {
     if (!Extensions::FindIncludingInactive(level.SceneTemplate.Get(), "Ground"))
       return "\"" + level.SceneTemplate.Path() + "\" has no \"Ground\" node";
   }
+  field.clear();
+  return {};
+}
+
+std::string GameSettings::CheckRacers(std::string& field) const {
+  // The normal boat and the upgrade.
+  for (std::size_t i = 0; i < 2; ++i) {
+    field = "BoatModels[" + std::to_string(i) + "]";
+    if (i >= BoatModels.size()) return "missing: the game needs the normal boat (0) and the upgrade (1)";
+    if (!BoatModels[i]) return "no boat template (null)";
+    if (!BoatModels[i]->GetComponent<Boat>()) return "\"" + BoatModels[i].Path() + "\" has no Boat component";
+  }
+  field = "Player.Template";
+  if (!Player.Template) return "no template for the user's racer (null)";
+  if (!Player.Template->GetComponent<HumanPlayer>())
+    return "\"" + Player.Template.Path() + "\" has no HumanPlayer component";
+  field = "AIPlayerTemplate";
+  if (MaxAIPlayers > 0 && !AIPlayerTemplate) return "no template for the computer racers (null)";
+  if (AIPlayerTemplate && !AIPlayerTemplate->GetComponent<AIPlayer>())
+    return "\"" + AIPlayerTemplate.Path() + "\" has no AIPlayer component";
   field.clear();
   return {};
 }

@@ -125,6 +125,9 @@ class GameSettings : public Component {
   // an empty text: the list must not be empty, and every entry needs a track template carrying a
   // Track and a scene template carrying a Level and a "Ground" node.
   std::string CheckLevels(std::string& field) const;
+  // Why the racers cannot be made, with the field (as CheckLevels): the two boat models with their
+  // Boat, the user's racer template with a HumanPlayer, and the computer racers' with an AIPlayer.
+  std::string CheckRacers(std::string& field) const;
 
   // The level list entry for level number n (levels repeat after the last), or nullptr when empty.
   const LevelDetails* LevelFor(int levelNumber) const;

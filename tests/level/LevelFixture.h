@@ -50,6 +50,9 @@ struct LevelFixture : TempAssetsTest {
           "components": [ { "type": "CoinPickup" }, { "type": "SphereCollider", "IsTrigger": true } ],
           "children": [ { "name": "Sprite" } ] } ] })");
     Write("materials/Water", R"({ "Shader": "Water" })");
+    Write("boats/Boat", R"({ "components": [ { "type": "Boat" } ] })");
+    Write("players/User", R"({ "components": [ { "type": "HumanPlayer" } ] })");
+    Write("players/Computer", R"({ "components": [ { "type": "AIPlayer" } ] })");
     WriteLevelScene("levels/Plain", R"("AmbientLight": [1, 0.5, 0.5], "CoinIntervalRange": [1, 16])");
     WriteTrack("tracks/Straight", R"("PoleCount": 4)");
     WriteSettings();
@@ -70,14 +73,19 @@ struct LevelFixture : TempAssetsTest {
                     (levelFields.empty() ? "" : ", " + levelFields) + R"( } ],
         "children": [ { "name": "Scenery", "children": [ { "name": "Ground", "position": [0, -3, 0] } ] } ] })");
   }
+  // The boats and racer templates of the settings, as keys of the record.
+  static constexpr const char* kRacers =
+      R"("BoatModels": ["boats/Boat", "boats/Boat"], "Player": { "Template": "players/User" },
+         "AIPlayerTemplate": "players/Computer")";
   void WriteSettings(
       int maxProps = 64, int maxEnemies = 32, int maxPickups = 256,
-      const std::string& levels = R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Plain" } ])") {
+      const std::string& levels = R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Plain" } ])",
+      const std::string& racers = kRacers) {
     Write("GameSettings", R"({ "components": [ { "type": "GameSettings",
         "PropsTemplate": "props/Props", "EnemiesTemplate": "enemies/Enemies", "PickupsTemplate": "pickups/Pickups",
         "MaxProps": )" + std::to_string(maxProps) +
                               R"(, "MaxEnemies": )" + std::to_string(maxEnemies) + R"(, "MaxPickups": )" +
-                              std::to_string(maxPickups) + R"(, "Levels": )" + levels + " } ] }");
+                              std::to_string(maxPickups) + R"(, "Levels": )" + levels + ", " + racers + " } ] }");
   }
 
   // A level made from a scene template and set up as the game sets one up.

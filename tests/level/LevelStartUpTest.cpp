@@ -57,6 +57,37 @@ TEST_F(LevelList, AListTheGameCannotPlayIsAnAssetErrorNamingTheFileAndField) {
   }
 }
 
+TEST_F(LevelList, RacersTheGameCannotMakeAreAnAssetErrorNamingTheField) {
+  const std::string levels = R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Plain" } ])";
+  const std::string user = R"("Player": { "Template": "players/User" }, "AIPlayerTemplate": "players/Computer")";
+  const std::string boats = R"("BoatModels": ["boats/Boat", "boats/Boat"])";
+  const struct {
+    std::string racers;
+    const char* field;
+    const char* says;
+  } cases[] = {
+      {R"("BoatModels": ["boats/Boat"], )" + user, "field \"BoatModels[1]\"", "the upgrade (1)"},
+      {R"("BoatModels": ["boats/Boat", null], )" + user, "field \"BoatModels[1]\"", "no boat template"},
+      {R"("BoatModels": ["players/User", "boats/Boat"], )" + user, "field \"BoatModels[0]\"", "has no Boat component"},
+      {boats + R"(, "AIPlayerTemplate": "players/Computer")", "field \"Player.Template\"", "no template"},
+      {boats + R"(, "Player": { "Template": "players/Computer" }, "AIPlayerTemplate": "players/Computer")",
+       "field \"Player.Template\"", "has no HumanPlayer component"},
+      {boats + R"(, "Player": { "Template": "players/User" })", "field \"AIPlayerTemplate\"", "no template"},
+  };
+  for (const auto& c : cases) {
+    WriteSettings(8, 8, 8, levels, c.racers);
+    resources = std::make_unique<Resources>(root, registry);
+    try {
+      GameSettings::LoadForStartUp(*resources);
+      ADD_FAILURE() << "accepted " << c.racers;
+    } catch (const AssetError& e) {
+      const std::string line = e.what();
+      EXPECT_NE(std::string::npos, line.find(c.field)) << line;
+      EXPECT_NE(std::string::npos, line.find(c.says)) << line;
+    }
+  }
+}
+
 // The program itself: an empty list in the shipped settings stops it with status 1 and that line.
 TEST(LevelListStartUp, TheProgramStopsOnAnEmptyLevelList) {
   namespace fs = std::filesystem;
