@@ -27,6 +27,7 @@
 #include "players/Boat.h"
 #include "players/HumanPlayer.h"
 #include "presentation/AttractedCoinsEffect.h"
+#include "presentation/BlobShadow.h"
 #include "presentation/CameraManager.h"
 #include "presentation/FaceCam.h"
 #include "presentation/FlipBonus.h"
@@ -67,6 +68,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<AIPlayer>();
   registry.Register<Boat>();
   registry.Register<CameraManager>();
+  registry.Register<BlobShadow>();
   registry.Register<ParticleEffect>();
   registry.Register<FlipBonus>();
   registry.Register<FaceCam>();
