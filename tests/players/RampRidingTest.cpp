@@ -1,14 +1,17 @@
 // Riding ramps: the user's racer of the shipped game, taken off the flume to a patch of water of its
-// own with a ramp of boxes, settled by its bow and stern rays one call at a time.
+// own with a ramp of boxes and settled by its bow and stern rays one call at a time; and the same
+// racer held flat out onto one of the level's own ramps.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "RacerSceneSupport.h"
 #include "level/JumpRampProp.h"
 #include "level/LevelJumpRampProp.h"
 #include "physics/PrimitiveColliders.h"
+#include "players/FlipJumpPlayerAction.h"
 #include "scene/Layers.h"
 
 using namespace qw;
@@ -117,6 +120,43 @@ TEST_F(RampRiding, TheBoatSettlesOnWaterAndRampsByItsBowAndSternAndKeepsItsPoseT
   user.UpdateRampPositioning();
   EXPECT_NEAR((kWater + 0.5f + kWater) / 2, user.GetNode().Position().y, 1e-4f);
   EXPECT_LT(Pitch(), lastPitch - 5.0f) << "steeper: the stern dropped to the water";
+}
+
+}  // namespace
+
+namespace {
+
+// The user's racer held flat out down the first level until it rides one of the shipped ramps (its
+// wedge collider on "Prop" below the ramp's model) and leaves it in a flip jump.
+class RampOnTheFlume : public test::RacerScene {};
+
+TEST_F(RampOnTheFlume, HeldFlatOutTheBoatRidesUpAShippedRampNoseUpAndLeavesItInAFlipJump) {
+  HumanPlayer& user = User();
+  Hold(true);
+  RampProp* ridden = nullptr;
+  float steepest = 0, speed = 0, raised = 0;
+  for (int i = 0; i < 60 * kPerSecond && user.Action() != PlayerActionType::FlipJump; ++i) {
+    if (RampProp* ramp = user.ActiveRamp()) {
+      ridden = ramp;
+      steepest = std::min(steepest, user.RampAngle());
+    }
+    speed = user.SpeedNormal();
+    raised = ridden ? ridden->HeightFraction() : 0;
+    Frames(1);
+  }
+  ASSERT_EQ(PlayerActionType::FlipJump, user.Action()) << "a ramp launched the boat";
+  ASSERT_NE(nullptr, dynamic_cast<JumpRampProp*>(ridden));
+  EXPECT_LT(steepest, -2.0f) << "nose up on the ramp";
+  EXPECT_EQ(ridden, user.ActiveRamp()) << "the jump keeps the ramp it started from until the next measurement";
+  const auto* flip = dynamic_cast<const FlipJumpPlayerAction*>(user.CurrentAction());
+  ASSERT_NE(nullptr, flip);
+  // The speed of the launch frame is the last one's (no throttle in the air); the ramp may have
+  // moved a frame's worth of its cycle.
+  EXPECT_NEAR(user.SpeedNormal(), speed, 0.02f);
+  EXPECT_NEAR(user.SpeedNormal() * ridden->HeightFraction(), flip->Record().JumpScale, 0.02f);
+  EXPECT_GT(flip->Record().JumpScale, 0.0f);
+  EXPECT_NEAR(raised, ridden->HeightFraction(), 0.05f);
+  EXPECT_NEAR(1.0f - kStep, user.BoostTime(), 1e-6f) << "the ramp's boost, a frame run down";
 }
 
 }  // namespace
