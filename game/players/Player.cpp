@@ -120,7 +120,9 @@ void Player::ChangeAction(PlayerActionType type, const PlayerActionInitialiser* 
   PlayerAction* next = ActionFor(type);
   if (next) next->Begin(initialiser);
   m_action = next;
-  m_actionType = next ? type : PlayerActionType::None;
+  // Entering the water and the upgrade both drive: the racer reports what it does.
+  const bool drives = type == PlayerActionType::Enter || type == PlayerActionType::Upgrade;
+  m_actionType = !next ? PlayerActionType::None : drives ? PlayerActionType::Drive : type;
   if (wasJump)
     ShowTrail(true);
   else if (dynamic_cast<JumpPlayerAction*>(next))

@@ -76,7 +76,7 @@ class Player : public Component {
   // Replaces the current action (Enter and Drive drive; None, or a kind outside the list, leaves the
   // racer dead) and shows the speed trail again after a jump, or hides it for one.
   void ChangeAction(PlayerActionType type, const PlayerActionInitialiser* initialiser = nullptr);
-  // The kind last asked for (None while dead).
+  // What the racer is doing: the kind last asked for, Drive for Enter and Upgrade, None while dead.
   PlayerActionType Action() const { return m_actionType; }
   PlayerAction* CurrentAction() const { return m_action; }
   void SetBoat(const Node* boatTemplate, const RGBA& color);

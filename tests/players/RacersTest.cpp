@@ -52,6 +52,7 @@ class RacersAtQuarterSeconds : public Racers {
 
 TEST_F(RacersAtQuarterSeconds, TheUsersBoatReachesTopSpeedIn8ThirdsOfASecondAndStopsInTwo) {
   Race(0);
+  EXPECT_EQ(PlayerActionType::Drive, User().Action()) << "a racer set up on the water drives";
   HumanPlayer& user = Stopped();
   user.Velocity = 0;
   Hold(true);
