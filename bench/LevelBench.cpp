@@ -11,15 +11,10 @@
 #include "GameComponents.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
-#include "gui/GuiComponents.h"
 #include "level/Level.h"
-#include "particles/ParticleComponents.h"
-#include "physics/PhysicsComponents.h"
-#include "render/RenderComponents.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
-#include "spline/SplineComponents.h"
 #include "track/Track.h"
 
 namespace {
@@ -33,11 +28,6 @@ struct LevelScene {
 
   LevelScene() {
     RegisterGameComponents(registry);
-    RegisterRenderComponents(registry);
-    RegisterPhysicsComponents(registry);
-    RegisterSplineComponents(registry);
-    RegisterParticleComponents(registry);
-    RegisterGuiComponents(registry);  // the settings name the flip-bonus label
     resources = std::make_unique<Resources>(QW_ASSETS_DIR, registry);
     resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
     world.SetResources(resources.get());

@@ -10,15 +10,11 @@
 #include <vector>
 
 #include "GameComponents.h"
-#include "particles/ParticleComponents.h"
-#include "physics/PhysicsComponents.h"
 #include "physics/PhysicsWorld.h"
-#include "render/RenderComponents.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Layers.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
-#include "spline/SplineComponents.h"
 #include "track/Track.h"
 
 namespace {
@@ -33,10 +29,6 @@ struct TrackScene {
 
   explicit TrackScene(const std::vector<std::string>& names) {
     RegisterGameComponents(registry);
-    RegisterRenderComponents(registry);
-    RegisterPhysicsComponents(registry);
-    RegisterSplineComponents(registry);
-    RegisterParticleComponents(registry);  // the settings name the props, whose posts throw confetti
     resources = std::make_unique<Resources>(QW_ASSETS_DIR, registry);
     resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
     world.SetResources(resources.get());

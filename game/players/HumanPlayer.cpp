@@ -35,13 +35,12 @@ void HumanPlayer::Boost(BoostType type, float scale) {
       m_boostTime = 1;
       m_boostScale = scale;
       break;
-    case BoostType::Upgrade:
-      if (m_game) {
-        const PlayerDetails& details = GameSettings::Instance(GetWorld()).Player;
-        m_boostTime = details.BoostTime;
-        m_boostScale = details.BoostSpeedScale * scale;
-      }
+    case BoostType::Upgrade: {
+      const PlayerDetails& details = GameSettings::Instance(GetWorld()).Player;
+      m_boostTime = details.BoostTime;
+      m_boostScale = details.BoostSpeedScale * scale;
       break;
+    }
     default: Log::Error("Boost did not handle type ", EnumName(type)); break;
   }
 }

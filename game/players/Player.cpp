@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
-#include "core/Log.h"
 #include "core/Time.h"
 #include "flow/Game.h"
 #include "flow/Main.h"
-#include "level/CheatRampProp.h"
-#include "level/JumpRampProp.h"
 #include "level/Level.h"
-#include "level/LevelJumpRampProp.h"
 #include "particles/ParticleEmitter.h"
 #include "physics/Collider.h"
-#include "physics/Contact.h"
-#include "physics/PhysicsWorld.h"
 #include "players/Boat.h"
 #include "players/DrivePlayerAction.h"
 #include "players/FallPlayerAction.h"
@@ -21,7 +15,6 @@
 #include "players/LevelJumpPlayerAction.h"
 #include "players/SinkPlayerAction.h"
 #include "presentation/Extensions.h"
-#include "scene/Layers.h"
 #include "scene/World.h"
 #include "track/TrackDetails.h"
 

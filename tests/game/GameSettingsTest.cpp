@@ -3,16 +3,10 @@
 #include <filesystem>
 
 #include "GameComponents.h"
-#include "audio/AudioSource.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
-#include "gui/GuiComponents.h"
 #include "level/Props.h"
-#include "particles/ParticleComponents.h"
-#include "physics/PhysicsComponents.h"
-#include "render/RenderComponents.h"
 #include "scene/World.h"
-#include "spline/SplineComponents.h"
 #include "support/TempAssets.h"
 
 using namespace qw;
@@ -80,13 +74,6 @@ TEST(GameSettingsDefaults, ANewRecordCarriesTheDesignDefaults) {
 TEST(GameSettingsAsset, TheShippedAssetLoads) {
   ComponentRegistry registry;
   RegisterGameComponents(registry);
-  // The templates it names (levels, tracks, props, coins, ducks) carry the engine's components too.
-  RegisterRenderComponents(registry);
-  RegisterPhysicsComponents(registry);
-  RegisterSplineComponents(registry);
-  RegisterParticleComponents(registry);
-  RegisterAudioComponents(registry);
-  RegisterGuiComponents(registry);
   Resources resources(QW_ASSETS_DIR, registry);
   resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
   ASSERT_NO_THROW(resources.LoadTemplate("GameSettings"));

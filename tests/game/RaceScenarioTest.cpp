@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UiSceneSupport.h"
+#include "RaceSceneSupport.h"
 #include "core/Log.h"
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
@@ -18,28 +18,7 @@ using namespace qw;
 
 namespace {
 
-class RaceScenario : public test::UiScene {
- protected:
-  Game& TheGame() { return *main->Game(); }
-  HumanPlayer& User() { return *dynamic_cast<HumanPlayer*>(TheGame().Player()); }
-  void Hold(bool held) { app->GetInput().SetScriptedHold(held); }
-  // Starts a real run at a level and counts down to the race.
-  void Race(int level) {
-    main->PlayerData().SetLevelProgress(level);
-    main->PlayGame();
-    Frames(3 * 60 + 1);
-    ASSERT_EQ(GameMode::GamePlay, TheGame().Mode());
-  }
-  // Frames until done() or the limit; true when done() came.
-  template <class F>
-  bool RunUntil(F done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Frames(1);
-    }
-    return done();
-  }
-};
+using RaceScenario = test::RaceScene;
 
 TEST_F(RaceScenario, HeldThroughTheFirstLevelTheBoatFinishesAndJumpsOntoTheNextLevel) {
   Race(0);

@@ -10,20 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "GameComponents.h"
-#include "audio/AudioSource.h"
-#include "gui/GuiComponents.h"
-#include "particles/ParticleComponents.h"
 #include "physics/Body.h"
 #include "physics/Contact.h"
-#include "physics/PhysicsComponents.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PrimitiveColliders.h"
-#include "render/RenderComponents.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Layers.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
-#include "spline/SplineComponents.h"
 #include "track/Track.h"
 
 namespace qw::test {
@@ -48,12 +42,6 @@ struct ShippedTrackWorld : ::testing::Test {
 
   void SetUp() override {
     RegisterGameComponents(registry);
-    RegisterRenderComponents(registry);
-    RegisterPhysicsComponents(registry);
-    RegisterParticleComponents(registry);
-    RegisterAudioComponents(registry);
-    RegisterGuiComponents(registry);
-    RegisterSplineComponents(registry);
     resources = std::make_unique<Resources>(QW_ASSETS_DIR, registry);
     resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
     world = std::make_unique<World>(7);

@@ -9,15 +9,10 @@
 
 #include "GameComponents.h"
 #include "flow/GameSettings.h"
-#include "gui/GuiComponents.h"
 #include "level/Level.h"
-#include "particles/ParticleComponents.h"
-#include "physics/PhysicsComponents.h"
-#include "render/RenderComponents.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
-#include "spline/SplineComponents.h"
 #include "track/Track.h"
 
 using namespace qw;
@@ -25,11 +20,6 @@ using namespace qw;
 TEST(ShippedLevels, EveryLevelFitsItsPools) {
   ComponentRegistry registry;
   RegisterGameComponents(registry);
-  RegisterSplineComponents(registry);
-  RegisterRenderComponents(registry);
-  RegisterPhysicsComponents(registry);
-  RegisterParticleComponents(registry);
-  RegisterGuiComponents(registry);  // the settings name the flip-bonus label
   Resources resources(QW_ASSETS_DIR, registry);
   resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
   const auto& settings = *resources.LoadTemplate("GameSettings").GetComponent<GameSettings>();

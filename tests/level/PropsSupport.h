@@ -13,14 +13,10 @@
 #include "flow/ObjectPool.h"
 #include "level/Prop.h"
 #include "level/Props.h"
-#include "particles/ParticleComponents.h"
-#include "physics/PhysicsComponents.h"
-#include "render/RenderComponents.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Node.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
-#include "spline/SplineComponents.h"
 #include "track/Track.h"
 
 namespace qw::test {
@@ -38,10 +34,6 @@ struct ShippedProps : ::testing::Test {
 
   void SetUp() override {
     RegisterGameComponents(registry);
-    RegisterSplineComponents(registry);
-    RegisterRenderComponents(registry);
-    RegisterPhysicsComponents(registry);
-    RegisterParticleComponents(registry);
     resources = std::make_unique<Resources>(QW_ASSETS_DIR, registry);
     resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
     world.SetResources(resources.get());

@@ -9,19 +9,14 @@
 #include <string>
 
 #include "GameComponents.h"
-#include "audio/AudioSource.h"
 #include "flow/GameSettings.h"
-#include "particles/ParticleComponents.h"
 #include "particles/TrailRenderer.h"
 #include "physics/Collider.h"
-#include "physics/PhysicsComponents.h"
 #include "players/Boat.h"
 #include "presentation/Extensions.h"
 #include "render/MeshFilter.h"
 #include "render/MeshRenderer.h"
-#include "render/RenderComponents.h"
 #include "scene/World.h"
-#include "spline/SplineComponents.h"
 #include "support/ExpectMath.h"
 #include "support/TempAssets.h"
 
@@ -31,15 +26,6 @@ using qw::test::ExpectVec;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-void RegisterBoatParts(ComponentRegistry& registry) {
-  RegisterGameComponents(registry);
-  RegisterRenderComponents(registry);
-  RegisterPhysicsComponents(registry);
-  RegisterParticleComponents(registry);
-  RegisterSplineComponents(registry);  // the settings name the tracks and the racers too
-  RegisterAudioComponents(registry);
-}
 
 // A boat authored at scale 0.8 with a tapering trail, a crown turned 30 degrees, and a hull whose
 // first renderer is switched off (a spare model) so the colours must go to the second.
@@ -56,7 +42,7 @@ const char* kBoat = R"({ "scale": 0.8, "components": [ { "type": "Boat" } ], "ch
   { "name": "Crown", "active": false, "position": [0, 1, 0], "rotation": [0, 30, 0] } ] })";
 
 struct BoatModel : test::TempAssetsTest {
-  void Register(ComponentRegistry& r) override { RegisterBoatParts(r); }
+  void Register(ComponentRegistry& r) override { RegisterGameComponents(r); }
 
   void SetUp() override {
     TempAssetsTest::SetUp();
@@ -201,7 +187,7 @@ TEST_F(BoatModel, SetupColoursTheThirdAndFourthMaterialsOfTheFirstActiveRenderer
 // The boats the game ships, as the settings name them.
 struct ShippedBoats : ::testing::Test {
   ShippedBoats() {
-    RegisterBoatParts(registry);
+    RegisterGameComponents(registry);
     resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
     world.SetResources(&resources);
   }

@@ -9,7 +9,7 @@
 
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
-#include "game/UiSceneSupport.h"
+#include "game/RaceSceneSupport.h"
 #include "level/Level.h"
 #include "level/RampProp.h"
 #include "players/AIPlayer.h"
@@ -18,7 +18,7 @@
 
 namespace qw::test {
 
-class RacerScene : public UiScene {
+class RacerScene : public RaceScene {
  protected:
   static constexpr float kStep = 1.0f / 64;
   static constexpr int kPerSecond = 64;
@@ -29,21 +29,16 @@ class RacerScene : public UiScene {
     UiScene::SetUp();
     if (HasFatalFailure()) return;
     main->PlayerData().SetShownHoldFlip(true);  // the first flip's hint would stop time
-    main->PlayGame();
-    Frames(3 * kPerSecond + 1);
-    ASSERT_EQ(GameMode::GamePlay, TheGame().Mode());
+    Race(0);
+    if (HasFatalFailure()) return;
     ASSERT_NE(nullptr, dynamic_cast<HumanPlayer*>(TheGame().Player()));
     TheGame().Level()->PickupPool()->Reset();  // no coins on the water: only what a test asks for pays
   }
 
-  Game& TheGame() { return *main->Game(); }
-  HumanPlayer& User() { return *dynamic_cast<HumanPlayer*>(TheGame().Player()); }
   AIPlayer* Computer() {
-    for (qw::Player* racer : TheGame().OrderedPlayers())
-      if (auto* ai = dynamic_cast<AIPlayer*>(racer)) return ai;
-    return nullptr;
+    const std::vector<AIPlayer*> racers = Computers();
+    return racers.empty() ? nullptr : racers.front();
   }
-  void Hold(bool held) { app->GetInput().SetScriptedHold(held); }
 
   // The ramps of a kind on the current level's props (a prop holds every kind and shows one).
   template <class T>

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../game/UiSceneSupport.h"
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
+#include "game/RaceSceneSupport.h"
 #include "level/DuckEnemy.h"
 #include "level/Level.h"
 #include "physics/Contact.h"
@@ -20,24 +20,8 @@ using namespace qw;
 
 namespace {
 
-class Racers : public test::UiScene {
+class Racers : public test::RaceScene {
  protected:
-  Game& TheGame() { return *main->Game(); }
-  HumanPlayer& User() { return *dynamic_cast<HumanPlayer*>(TheGame().Player()); }
-  std::vector<AIPlayer*> Computers() {
-    std::vector<AIPlayer*> racers;
-    for (Player* p : TheGame().OrderedPlayers())
-      if (auto* ai = dynamic_cast<AIPlayer*>(p)) racers.push_back(ai);
-    return racers;
-  }
-  void Hold(bool held) { app->GetInput().SetScriptedHold(held); }
-  // A real run at a level, past its countdown.
-  void Race(int level) {
-    main->PlayerData().SetLevelProgress(level);
-    main->PlayGame();
-    Frames(static_cast<int>(3.0f / frameTime + 0.5f) + 1);
-    ASSERT_EQ(GameMode::GamePlay, TheGame().Mode());
-  }
   // The user's racer left to the test: its own frame step no longer runs.
   HumanPlayer& Stopped() {
     User().SetEnabled(false);

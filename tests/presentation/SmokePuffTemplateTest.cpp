@@ -4,17 +4,13 @@
 
 #include "GameComponents.h"
 #include "flow/GameSettings.h"
-#include "particles/ParticleComponents.h"
 #include "particles/ParticleEmitter.h"
-#include "physics/PhysicsComponents.h"
 #include "presentation/Extensions.h"
 #include "presentation/ParticleEffect.h"
 #include "render/Material.h"
-#include "render/RenderComponents.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
-#include "spline/SplineComponents.h"
 
 using namespace qw;
 
@@ -23,11 +19,6 @@ namespace {
 struct ShippedPuff : ::testing::Test {
   ShippedPuff() {
     RegisterGameComponents(registry);
-    // The settings name levels, tracks, props, coins and ducks, which carry these too.
-    RegisterRenderComponents(registry);
-    RegisterPhysicsComponents(registry);
-    RegisterSplineComponents(registry);
-    RegisterParticleComponents(registry);
     resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
   }
   ComponentRegistry registry;
