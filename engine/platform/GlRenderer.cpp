@@ -53,7 +53,12 @@ GlRenderer::GlRenderer(const GlFunctions& gl, bool es) : m_gl(gl), m_es(es), m_c
   g_liveContext = m_context;
   GpuSlot::SetReleaser(&GlRenderer::ReleaseSlot);
 
-  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k) BuildProgram(static_cast<ShaderKind>(k));
+  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k) {
+    // Decals are unlit drawing with the tint as their colour: the same program, not compiled twice.
+    if (k == static_cast<int>(ShaderKind::Decal)) continue;
+    BuildProgram(static_cast<ShaderKind>(k));
+  }
+  m_programs[static_cast<int>(ShaderKind::Decal)] = m_programs[static_cast<int>(ShaderKind::Unlit)];
   std::string header = GlShaders::Header(m_es);
   m_sky = Compile((header + GlShaders::SkyVertex()).c_str(), (header + GlShaders::SkyFragment()).c_str(), "sky");
   if (m_sky) {
@@ -71,8 +76,8 @@ GlRenderer::GlRenderer(const GlFunctions& gl, bool es) : m_gl(gl), m_es(es), m_c
 GlRenderer::~GlRenderer() {
   for (GLsync& fence : m_frameFences)
     if (fence) m_gl.DeleteSync(fence);
-  for (Program& p : m_programs)
-    if (p.id) m_gl.DeleteProgram(p.id);
+  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k)
+    if (k != static_cast<int>(ShaderKind::Decal) && m_programs[k].id) m_gl.DeleteProgram(m_programs[k].id);
   if (m_sky) m_gl.DeleteProgram(m_sky);
   if (m_emptyVao) m_gl.DeleteVertexArrays(1, &m_emptyVao);
   // Meshes and textures that outlive the context keep stale handles; the context's end frees them.
@@ -450,7 +455,8 @@ void GlRenderer::Draw(const DrawItem& item) {
     m_state.program = program;
     Vec4 st(material.MainTextureScale, material.MainTextureOffset);
     m_gl.Uniform4fv(program->texST, 1, &st[0]);
-    RGBA color = item.kind == ShaderKind::Particles ? material.GetColor("_TintColor") : material.Color();
+    const bool tinted = item.kind == ShaderKind::Particles || item.kind == ShaderKind::Decal;
+    RGBA color = tinted ? material.GetColor("_TintColor") : material.Color();
     Vec4 c = color.ToVec4();
     m_gl.Uniform4fv(program->color, 1, &c[0]);
     const Texture* texture = material.GetMainTexture();

@@ -102,7 +102,8 @@ const char* Define(ShaderKind kind) {
     case ShaderKind::Water: return "#define WATER\n#define FOG\n";
     case ShaderKind::Particles: return "#define PARTICLES\n";
     case ShaderKind::Unlit:
-    case ShaderKind::VertexColorTransparent: return "#define FOG\n";
+    case ShaderKind::VertexColorTransparent:
+    case ShaderKind::Decal: return "#define FOG\n";
     case ShaderKind::UI: return "";
     case ShaderKind::Count: break;
   }

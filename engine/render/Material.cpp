@@ -6,7 +6,7 @@ namespace qw {
 
 namespace {
 constexpr std::array<std::string_view, static_cast<std::size_t>(ShaderKind::Count)> kShaderNames = {
-    "Lit", "Unlit", "VertexColorTransparent", "Water", "Particles", "UI"};
+    "Lit", "Unlit", "VertexColorTransparent", "Water", "Particles", "UI", "Decal"};
 
 std::string ShaderList() {
   std::string out;

@@ -38,6 +38,7 @@ class ShaderTest : public ::testing::Test {
     node.AddComponent<MeshFilter>().SetMesh(&quad);
     auto& material = *materials.emplace_back(std::make_unique<Material>(std::move(shader)));
     node.AddComponent<MeshRenderer>().SetSharedMaterial(0, &material);
+    lastQuad = &node;
     return material;
   }
 
@@ -57,6 +58,7 @@ class ShaderTest : public ::testing::Test {
 
   std::unique_ptr<App> app;
   Mesh quad;
+  Node* lastQuad = nullptr;
   std::vector<std::unique_ptr<Material>> materials;
 };
 
@@ -161,4 +163,21 @@ TEST_F(ShaderTest, AMeshOrTextureGivenNewContentsIsUploadedAgain) {
   ASSERT_EQ(red.Version(), blue.Version());
   red = blue;
   ExpectNear({0, 0, 255}, Centre(), 1, "the new pixels are drawn");
+}
+
+TEST_F(ShaderTest, DecalsTakeTheirTintAndLieWhereTheirMeshPutsThem) {
+  AddQuad(8, "Unlit", 4).SetColor(RGBA{0, 0, 1});  // blue, behind
+  // Normals far off the view axis: a particle quad would be pushed aside by them, a decal is not.
+  Mesh tilted;
+  Primitives::Quad(tilted);
+  std::vector<Vec3> normals(tilted.Normals().size(), Vec3(5, 5, 0));
+  tilted.SetNormals(normals);
+  Material& decal = AddQuad(5, "Decal");
+  lastQuad->GetComponent<MeshFilter>()->SetMesh(&tilted);
+  decal.Blend = BlendMode::Alpha;
+  decal.SetColor(RGBA{0, 1, 0, 1});  // "_Color" plays no part
+  decal.SetColor("_TintColor", RGBA{1, 0, 0, 0.5f});
+  ExpectNear({128, 0, 128}, Centre(), 2, "half red tint over blue, drawn in place");
+  decal.SetColor("_TintColor", RGBA{1, 0, 0, 0});
+  ExpectNear({0, 0, 255}, Centre(), 1, "a tint faded to nothing leaves the water showing");
 }
