@@ -28,6 +28,7 @@
 #include "players/HumanPlayer.h"
 #include "presentation/AttractedCoinsEffect.h"
 #include "presentation/BlobShadow.h"
+#include "presentation/BoatWake.h"
 #include "presentation/CameraManager.h"
 #include "presentation/FaceCam.h"
 #include "presentation/FlipBonus.h"
@@ -35,6 +36,8 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/Spinner.h"
 #include "track/Track.h"
+#include "track/TrackDecal.h"
+#include "track/TrackDecals.h"
 #include "track/TrackViewer.h"
 #include "ui/GameOptions.h"
 #include "ui/PanelPreview.h"
@@ -69,12 +72,17 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<Boat>();
   registry.Register<CameraManager>();
   registry.Register<BlobShadow>();
+  registry.Register<BoatWake>();
   registry.Register<ParticleEffect>();
   registry.Register<FlipBonus>();
   registry.Register<FaceCam>();
   registry.Register<Level>();
   registry.Register<LevelViewer>();
   registry.Register<Track>();
+  registry.Register<TrackDecals>();
+  registry.Register<TrackDecal>();
+  registry.Register<ChequerTrackDecal>();
+  registry.Register<WakeTrackDecal>();
   registry.Register<Props>();
   registry.Register<RampProp>();
   registry.Register<JumpRampProp>();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "GameEnums.h"
 #include "core/Math.h"
 #include "render/Mesh.h"
 #include "scene/Component.h"
@@ -18,6 +19,8 @@
 namespace qw {
 
 class Level;
+class ObjectPool;
+class TrackDecal;
 
 class Track : public Component {
   QW_COMPONENT(Track)
@@ -54,6 +57,22 @@ class Track : public Component {
   Vec2 GetLateralLimits(float dist) const;
   Vec2 GetLateralLimits(float dist, bool& isExtended) const;
 
+  // A decal from the track's pool (nullptr when every container is out), cut into pieces a tenth of
+  // a unit long; whether it is cut at the lane's edges is the decal's own setting.
+  TrackDecal* CreateDecal(TrackDecalType type, float trackDist, float lateralAbs, float width, float height,
+                          float length);
+  // As CreateDecal, but with the pool empty the oldest decal of the same type is taken back and
+  // laid again, so short-lived decals (wakes) always appear and lasting ones are never taken.
+  TrackDecal* CreateDecalReusingOldest(TrackDecalType type, float trackDist, float lateralAbs, float width,
+                                       float height, float length);
+  // Gives a decal container back to the pool.
+  void FreeDecal(Node& container);
+  // Decal containers handed out and not yet given back.
+  int ActiveDecalCount() const;
+  ObjectPool* DecalPool() const { return m_trackDecals.get(); }
+  std::shared_ptr<Mesh> BuildDecalMesh(float startDist, float lateralAbs, float width, float height, float length,
+                                       int segmentCount, bool clamp, std::shared_ptr<Mesh> existingMesh) const;
+
   // Scrolls layer 1 ("Water2") or layer 0 ("Water") along the flume: the texture offset becomes
   // (0, y + amount), dropping any sideways offset.
   void AdvanceWaterOffset(int layer, float amount);
@@ -65,11 +84,18 @@ class Track : public Component {
 
   void OnDestroy() override;
 
+  Track();  // out of line, where the pool's type is complete
+  ~Track() override;
+
  private:
+  void CreateDecalPool();
+  void CreateLines();
+
   Level* m_level = nullptr;  // the level owns this track's object, so it outlives it
   Ref<Node> m_water;
   Ref<Node> m_water2;
   std::unique_ptr<SplineInterface> m_splineInterface;
+  std::unique_ptr<ObjectPool> m_trackDecals;
   std::vector<TrackSegment> m_trackSegments;
   float m_segmentLength = 0;
   std::unique_ptr<Mesh> m_builtMeshes[static_cast<int>(BuiltMeshSlot::Count)];

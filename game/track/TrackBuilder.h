@@ -3,6 +3,7 @@
 // their frames, tapered curve widening, one merged body mesh with its collider, the two water
 // layers, and the lookups by distance that racers, coins and ducks call every frame.
 
+#include <memory>
 #include <vector>
 
 #include "core/Math.h"
@@ -39,6 +40,14 @@ class TrackBuilder {
   // Leftmost and rightmost lateral offsets allowed at a distance; (0, 0) with no segment there.
   static Vec2 GetLateralLimits(float dist, const Track& track);
   static Vec2 GetLateralLimits(float dist, const Track& track, bool& isExtended);
+
+  // A ribbon on the water from startDist over length, centred lateralAbs off the centreline, cut
+  // into segmentCount pieces borrowed from the mesh pool for the call and merged into
+  // existingMesh (a new mesh when none is given), which is returned. It lies in the flume's frame:
+  // relative to the track node's position, unrotated. Pieces past the centreline's end wrap to its start.
+  static std::shared_ptr<Mesh> BuildDecalMesh(const Track& track, float startDist, float lateralAbs, float width,
+                                              float height, float length, int segmentCount, bool clamp,
+                                              std::shared_ptr<Mesh> existingMesh);
 
   // Water layer 0 ("Water") or 1 ("Water2") from the shared strip.
   static void CreateWaterLayer(int layer, Track& track, const TrackDetails& details, const WaterMeshData& water);

@@ -14,11 +14,6 @@ namespace qw {
 
 namespace {
 
-// The travel and right axes of a frame. The right axis is the frame turned 90 degrees about its
-// up axis; the frames come from look rotations with world up, so it is always horizontal.
-Vec3 ForwardOf(const Quat& q) { return q * Dir::Forward; }
-Vec3 RightOf(const Quat& q) { return q * (Math::AngleAxis(90.0f, Dir::Up) * Dir::Forward); }
-
 constexpr std::uint32_t kBodyTriangles[48] = {0,  1,  2,  0,  2,  3,  4,  7,  6,  4,  6,  5,  8,  9,  10, 8,
                                               10, 11, 12, 13, 14, 12, 14, 15, 16, 17, 18, 16, 18, 19, 20, 21,
                                               22, 20, 22, 23, 24, 25, 26, 24, 26, 27, 28, 29, 30, 28, 30, 31};
@@ -42,6 +37,10 @@ Segment::Segment(int index, float dist, float segmentLength, const Track& track)
 }
 
 const TrackDetails& Segment::Details() const { return m_track->TrackData; }
+
+Vec3 Segment::ForwardOf(const Quat& frame) { return frame * Dir::Forward; }
+
+Vec3 Segment::RightOf(const Quat& frame) { return frame * (Math::AngleAxis(90.0f, Dir::Up) * Dir::Forward); }
 
 TrackSegment::TrackSegment(int index, const Track& track)
     : Segment(index, track.SegmentLength() * static_cast<float>(index), track.SegmentLength(), track) {

@@ -32,6 +32,11 @@ class Segment {
   bool IsExtended() const { return ExtendedSide != 0; }
   const TrackDetails& Details() const;
 
+  // The travel and right axes of a frame. The right axis is the frame turned 90 degrees about its
+  // up axis; the frames come from look rotations with world up, so it is always horizontal.
+  static Vec3 ForwardOf(const Quat& frame);
+  static Vec3 RightOf(const Quat& frame);
+
  protected:
   const Track* m_track;
 };

@@ -1,5 +1,5 @@
 // The flume's textures, drawn from numbers at build time so no image is kept in the repository:
-// `qw_texgen DIR` writes DIR/track/Water.png, Water2.png and Chequer.png, and the star the smoke
+// `qw_texgen DIR` writes DIR/track/Water.png, Water2.png, Chequer.png and Wake.png, and the star the smoke
 // puff throws, DIR/effects/Star.png. Fixed seeds and integer hashing give the same bytes on every
 // build.
 //
@@ -145,15 +145,39 @@ Image Water2() {
   return image;
 }
 
-// Start and finish lines: 8 squares across the flume and 2 along it, black in the bottom-left.
+// Start and finish lines: 8 squares across the flume and 4 along it, black in the bottom-left. A
+// line is half as long as the flume is wide, so the squares come out square on the water.
 Image Chequer() {
   constexpr int kSquare = 32;
-  Image image(8 * kSquare, 2 * kSquare);
+  Image image(8 * kSquare, 4 * kSquare);
   for (int y = 0; y < image.Height(); ++y)
     for (int x = 0; x < image.Width(); ++x) {
       const bool black = (x / kSquare + y / kSquare) % 2 == 0;
       const double c = black ? 0.0 : 1.0;
       image.Set(x, y, {c, c, c, 1});
+    }
+  return image;
+}
+
+// Foam churned up behind a boat, white so the wake's tint colours it: densest along the middle of
+// the ribbon (u = 0.5), thinning to clear at both sides and at both ends, broken up by speckles so
+// that a widening wake reads as spreading froth rather than a painted band.
+Image Wake() {
+  constexpr int kWidth = 64, kHeight = 64;
+  Image image(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const double u = image.U(x), v = image.V(y);
+      const double across = std::max(0.0, 1.0 - std::abs(u - 0.5) * 2.0);
+      // Soft ends a fifth long each: wakes laid one after another overlap by about that much.
+      const auto ramp = [](double t) {
+        const double c = std::clamp(t / 0.2, 0.0, 1.0);
+        return c * c * (3.0 - 2.0 * c);
+      };
+      const double along = ramp(v) * ramp(1.0 - v);
+      const double speckle = 0.5 + 0.5 * TiledNoise(u, v, 8, 8, 91u) + 0.25 * TiledNoise(u, v, 16, 16, 92u);
+      const double body = across * across * (3.0 - 2.0 * across) * along;
+      image.Set(x, y, {1, 1, 1, std::clamp(body * (0.8 + 0.6 * speckle), 0.0, 1.0)});
     }
   return image;
 }
@@ -206,8 +230,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qw_texgen OUTPUT_DIR\n");
     return 2;
   }
-  const Picture pictures[] = {
-      {"track", "Water", Water}, {"track", "Water2", Water2}, {"track", "Chequer", Chequer}, {"effects", "Star", Star}};
+  const Picture pictures[] = {{"track", "Water", Water},
+                              {"track", "Water2", Water2},
+                              {"track", "Chequer", Chequer},
+                              {"track", "Wake", Wake},
+                              {"effects", "Star", Star}};
   for (const Picture& picture : pictures) {
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / picture.folder;
     std::error_code ignored;
