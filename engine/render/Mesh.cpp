@@ -46,6 +46,15 @@ void Mesh::Clear() {
   Touch();
 }
 
+void Mesh::Reserve(int vertices, int indices) {
+  const auto v = static_cast<std::size_t>(std::max(vertices, 0));
+  m_vertices.reserve(v);
+  m_normals.reserve(v);
+  m_colors.reserve(v);
+  m_uvs.reserve(v);
+  m_subMeshes.front().reserve(static_cast<std::size_t>(std::max(indices, 0)));
+}
+
 void Mesh::SetVertices(std::span<const Vec3> vertices) {
   m_vertices.assign(vertices.begin(), vertices.end());
   Touch();

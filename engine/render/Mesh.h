@@ -53,6 +53,9 @@ class Mesh {
   // Empties vertices, normals, colours, texture coordinates and triangles, keeping one empty
   // sub-mesh. Capacity is kept, so a pooled mesh can be refilled without allocating.
   void Clear();
+  // Room for this many vertices (in every channel) and indices of the first sub-mesh, so a mesh
+  // refilled up to that size during play never allocates. Contents are untouched.
+  void Reserve(int vertices, int indices);
 
   std::span<const Vec3> Vertices() const { return m_vertices; }
   std::span<const Vec3> Normals() const { return m_normals; }

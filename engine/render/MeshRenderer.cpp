@@ -36,6 +36,8 @@ void MeshRenderer::SetSharedMaterial(int index, const Material* material) {
 }
 
 Material* MeshRenderer::GetMaterial(int index) {
+  // Asked for by a component of the same template that woke before this renderer did.
+  if (m_shared.empty() && !Materials.empty()) Awake();
   const Material* shared = SharedMaterial(index);
   if (!shared) return nullptr;
   auto slot = static_cast<std::size_t>(index);

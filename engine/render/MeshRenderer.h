@@ -5,7 +5,8 @@
 //
 // Shared and own materials: the materials named in the template are shared by every renderer
 // that names them. GetMaterial(i) gives this renderer its own copy of material i, made on the
-// first request; changing it never touches the shared one or other renderers.
+// first request (even one made before the renderer woke, from a component beside it); changing it
+// never touches the shared one or other renderers.
 
 #include <memory>
 #include <vector>

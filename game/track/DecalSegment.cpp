@@ -16,7 +16,11 @@ constexpr std::uint32_t kQuadTriangles[6] = {0, 1, 2, 0, 2, 3};
 
 // Merge list of a ribbon's pieces; kept between builds so a rebuild during play allocates nothing.
 std::vector<CombineInstance>& Pieces() {
-  static std::vector<CombineInstance> pieces;
+  static std::vector<CombineInstance> pieces = [] {
+    std::vector<CombineInstance> room;
+    room.reserve(256);
+    return room;
+  }();
   return pieces;
 }
 
@@ -80,13 +84,19 @@ std::shared_ptr<Mesh> TrackBuilder::BuildDecalMesh(const Track& track, float sta
   pieces.clear();
   const int count = std::max(segmentCount, 0);
   const float pieceLength = count > 0 ? length / static_cast<float>(count) : 0.0f;
-  float dist = startDist;
+  const float trackLength = track.TrackLength;
   for (int i = 0; i < count; ++i) {
+    // A ribbon running past the end of the centreline carries on from its start. Each piece is
+    // placed from the ribbon's start rather than from the piece before, so rounding never adds
+    // up, and a piece a hair short of the end (which would have no length left) starts at 0.
+    float dist = startDist + pieceLength * static_cast<float>(i);
+    if (trackLength > 0) {
+      dist = std::fmod(dist, trackLength);
+      if (trackLength - dist < pieceLength * 1e-3f) dist = 0;
+    }
     DecalSegment piece(i, track, dist, lateralAbs, height, width, pieceLength);
     piece.Build(i, count, clamp);
     if (piece.Mesh) pieces.push_back({piece.Mesh, 0, Mat4(1.0f)});
-    // A ribbon running past the end of the centreline carries on from its start.
-    dist = track.TrackLength > 0 ? std::fmod(pieceLength + dist, track.TrackLength) : pieceLength + dist;
   }
   existingMesh->Clear();
   // The pieces' normals are kept as built: each quad lies flat on the water it follows.

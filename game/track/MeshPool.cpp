@@ -10,6 +10,9 @@ MeshPool::MeshPool(int count) {
   for (int n = count; n >= 1; --n) {
     m_meshes.push_back(std::make_unique<Mesh>(std::to_string(n)));
     Mesh* mesh = m_meshes.back().get();
+    // Every mesh can take a quad with all its channels from the start (decal pieces, rebuilt
+    // during play), so lending one never allocates for that.
+    mesh->Reserve(kReservedVertices, kReservedIndices);
     m_availableMeshes.push_back(mesh);
     m_entries.emplace(mesh, Entry{std::prev(m_availableMeshes.end()), false});
   }

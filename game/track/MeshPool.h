@@ -18,6 +18,8 @@ class MeshPool {
   // Makes count empty meshes named after a counter running from count down to 1; the one named
   // after count is lent first.
   explicit MeshPool(int count);
+  static constexpr int kReservedVertices = 4;
+  static constexpr int kReservedIndices = 6;
   MeshPool(const MeshPool&) = delete;
   MeshPool& operator=(const MeshPool&) = delete;
 

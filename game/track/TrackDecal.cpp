@@ -33,7 +33,16 @@ void TrackDecal::SetWidth(float width) {
   m_dirty = true;
 }
 
-void TrackDecal::Awake() { m_mesh = std::make_shared<Mesh>(GetNode().Name()); }
+void TrackDecal::VisitFields(FieldVisitor& v) {
+  v("ClampToTrack", ClampToTrack);
+  v("ReservePieces", ReservePieces);
+}
+
+void TrackDecal::Awake() {
+  m_mesh = std::make_shared<Mesh>(GetNode().Name());
+  const int pieces = std::clamp(ReservePieces, 0, kMaxReservePieces);
+  m_mesh->Reserve(4 * pieces, 6 * pieces);
+}
 
 void TrackDecal::Setup(TrackDecals& container, Track& track, float trackDist, float lateralAbs, float width,
                        float height, float length, int segmentCount) {

@@ -23,8 +23,12 @@ class TrackDecal : public Component {
 
  public:
   bool ClampToTrack = true;  // cut the ribbon at the lane's edges
+  // Pieces the decal's mesh has room for from the start (a tenth of a unit each), so laying and
+  // widening it during play allocates nothing up to that length.
+  int ReservePieces = 24;
+  static constexpr int kMaxReservePieces = 1024;
 
-  void VisitFields(FieldVisitor& v) override { v("ClampToTrack", ClampToTrack); }
+  void VisitFields(FieldVisitor& v) override;
 
   float TrackDist() const { return m_trackDist; }
   void SetTrackDist(float dist);

@@ -50,6 +50,10 @@ struct LevelFixture : TempAssetsTest {
           "components": [ { "type": "CoinPickup" }, { "type": "SphereCollider", "IsTrigger": true } ],
           "children": [ { "name": "Sprite" } ] } ] })");
     Write("materials/Water", R"({ "Shader": "Water" })");
+    Write("decals/TrackDecals", R"({ "components": [ { "type": "TrackDecals" } ], "children": [
+        { "name": "Chequer", "components": [ { "type": "TrackDecal" }, { "type": "MeshFilter" }, { "type": "MeshRenderer" } ] },
+        { "name": "Wake", "components": [ { "type": "WakeTrackDecal" }, { "type": "MeshFilter" },
+                                          { "type": "MeshRenderer" } ] } ] })");
     Write("boats/Boat", R"({ "components": [ { "type": "Boat" } ] })");
     Write("players/User", R"({ "components": [ { "type": "HumanPlayer" } ] })");
     Write("players/Computer", R"({ "components": [ { "type": "AIPlayer" } ] })");
@@ -83,6 +87,7 @@ struct LevelFixture : TempAssetsTest {
       const std::string& racers = kRacers) {
     Write("GameSettings", R"({ "components": [ { "type": "GameSettings",
         "PropsTemplate": "props/Props", "EnemiesTemplate": "enemies/Enemies", "PickupsTemplate": "pickups/Pickups",
+        "TrackDecalsTemplate": "decals/TrackDecals", "MaxTrackDecals": 8,
         "MaxProps": )" + std::to_string(maxProps) +
                               R"(, "MaxEnemies": )" + std::to_string(maxEnemies) + R"(, "MaxPickups": )" +
                               std::to_string(maxPickups) + R"(, "Levels": )" + levels + ", " + racers + " } ] }");

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "render/Mesh.h"
+#include "support/AllocationCounter.h"
 #include "support/ExpectMath.h"
 
 using namespace qw;
@@ -262,4 +263,20 @@ TEST(Mesh, CombiningAMeshIntoItselfReadsWhatItHeld) {
     ExpectVec(before.Vertices()[i] + Vec3(0, 1, 0), mesh.Vertices()[i + 3]);
   }
   ExpectVec(before.GetBounds().Max() + Vec3(0, 1, 0), mesh.GetBounds().Max());
+}
+
+TEST(Mesh, ReservedRoomTakesACombineOfThatSizeWithoutAllocating) {
+  const Mesh piece = Slanted();  // three vertices with every channel, three indices
+  const std::vector<CombineInstance> pieces(8, CombineInstance{&piece, 0, Mat4(1.0f)});
+  Mesh ribbon("Ribbon");
+  ribbon.Reserve(24, 24);
+  EXPECT_EQ(0, ribbon.VertexCount()) << "reserving adds nothing";
+  const std::int64_t before = AllocationCount();
+  ribbon.CombineMeshes(pieces, true, false);
+  ribbon.Clear();
+  ribbon.CombineMeshes(pieces, true, false);
+  EXPECT_EQ(0, AllocationCount() - before);
+  EXPECT_EQ(24, ribbon.VertexCount());
+  EXPECT_EQ(24u, ribbon.Triangles().size());
+  EXPECT_EQ(24u, ribbon.UVs().size());
 }

@@ -115,11 +115,11 @@ TEST_F(TrackArt, TheTopLayerIsMostlyClearWithWhiteStreaksDrawnOutAlongTheFlow) {
   EXPECT_LT(alongV, 0.5 * acrossU) << "the pattern changes slowly along the flume and quickly across it";
 }
 
-TEST_F(TrackArt, TheChequerHasEightSquaresAcrossAndTwoAlongBlackInTheBottomLeft) {
+TEST_F(TrackArt, TheChequerHasEightSquaresAcrossAndFourAlongBlackInTheBottomLeft) {
   const Texture& t = Load("Chequer");
   const int square = t.Width() / 8;
-  ASSERT_EQ(2 * square, t.Height());
-  for (int row = 0; row < 2; ++row)
+  ASSERT_EQ(4 * square, t.Height()) << "a line is half as long as it is wide: square squares";
+  for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 8; ++column) {
       const std::uint8_t shade = (row + column) % 2 == 0 ? 0 : 255;  // black where row and column match
       const RGBA32 expected{shade, shade, shade, 255};
@@ -129,6 +129,31 @@ TEST_F(TrackArt, TheChequerHasEightSquaresAcrossAndTwoAlongBlackInTheBottomLeft)
         EXPECT_EQ(expected, p) << row << ", " << column;
       }
     }
+}
+
+TEST_F(TrackArt, TheWakeIsWhiteFoamDensestDownItsMiddleAndClearAtItsSidesAndEnds) {
+  const Texture& t = Load("Wake");
+  for (RGBA32 p : t.Pixels()) ASSERT_TRUE(p.r == 255 && p.g == 255 && p.b == 255) << "the wake's tint colours it";
+  const int w = t.Width(), h = t.Height();
+  for (int y = 0; y < h; ++y) {
+    EXPECT_LE(t.GetPixel(0, y).a, 8) << "clear at the left side, row " << y;
+    EXPECT_LE(t.GetPixel(w - 1, y).a, 8) << "clear at the right side, row " << y;
+  }
+  for (int x = 0; x < w; ++x) {
+    EXPECT_LE(t.GetPixel(x, 0).a, 8) << "soft start, column " << x;
+    EXPECT_LE(t.GetPixel(x, h - 1).a, 8) << "soft end, column " << x;
+  }
+  // Down the middle of the ribbon, between its soft ends, the foam is thick.
+  int thick = 0;
+  for (int y = h / 4; y < 3 * h / 4; ++y) thick += t.GetPixel(w / 2, y).a >= 160 ? 1 : 0;
+  EXPECT_GE(thick, h / 2 - 2);
+  const Material& wake = resources.Load<Material>("materials/track/Wake");
+  const Material& water2 = resources.Load<Material>("materials/track/Water2");
+  EXPECT_EQ(ShaderKind::Decal, wake.Kind()) << "faded by its tint, drawn where it lies";
+  EXPECT_EQ(BlendMode::Alpha, wake.Blend);
+  EXPECT_TRUE(wake.HasColor("_TintColor"));
+  EXPECT_GT(wake.GetRenderQueue(), water2.GetRenderQueue()) << "on the water, drawn after it";
+  EXPECT_EQ(&t, wake.GetMainTexture());
 }
 
 TEST_F(TrackArt, ThePuffsStarIsAWhiteFivePointedStarOnClear) {
@@ -158,7 +183,8 @@ TEST(Texgen, TheSameTexturesComeOutOnEveryRun) {
       std::filesystem::temp_directory_path() / ("qw-texgen-" + std::to_string(::getpid()));
   std::filesystem::remove_all(again);
   ASSERT_EQ(0, std::system(("\"" QW_TEXGEN "\" \"" + again.string() + "\"").c_str()));
-  for (const char* name : {"track/Water.png", "track/Water2.png", "track/Chequer.png", "effects/Star.png"}) {
+  for (const char* name :
+       {"track/Water.png", "track/Water2.png", "track/Chequer.png", "track/Wake.png", "effects/Star.png"}) {
     SCOPED_TRACE(name);
     const auto made = Files::ReadText(kGenerated.parent_path() / name);
     ASSERT_TRUE(made.has_value());
