@@ -15,6 +15,8 @@
 
 namespace qw {
 
+TrackDecals* TrackDecal::Container() const { return m_container.Get(); }
+
 void TrackDecal::SetTrackDist(float dist) {
   if (dist == m_trackDist) return;
   m_trackDist = dist;

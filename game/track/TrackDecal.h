@@ -40,7 +40,7 @@ class TrackDecal : public Component {
   float Length() const { return m_length; }
   int SegmentCount() const { return m_segmentCount; }
   bool IsDirty() const { return m_dirty; }
-  TrackDecals* Container() const { return m_container.Get(); }
+  TrackDecals* Container() const;
 
   // Shows this decal (its own object is activated) at the placement given, built on the next step.
   virtual void Setup(TrackDecals& container, Track& track, float trackDist, float lateralAbs, float width, float height,
