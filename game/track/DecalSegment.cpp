@@ -35,6 +35,15 @@ DecalSegment::DecalSegment(int index, const Track& track, float dist, float late
       m_dist(dist),
       m_lateral(lateral) {}
 
+DecalSegment::DecalSegment(int index, const Track& track, float dist, float lateral, float height, float width,
+                           const Frame& start, const Frame& end)
+    : Segment(index, start, end, track),
+      Mesh(TrackBuilder::GetMeshPool().AllocateMesh()),
+      m_width(width),
+      m_height(height),
+      m_dist(dist),
+      m_lateral(lateral) {}
+
 void DecalSegment::Build(int segmentIndex, int segmentCount, bool clamp) {
   if (!Mesh) return;
   const TrackDetails& details = Details();
@@ -85,6 +94,10 @@ std::shared_ptr<Mesh> TrackBuilder::BuildDecalMesh(const Track& track, float sta
   const int count = std::max(segmentCount, 0);
   const float pieceLength = count > 0 ? length / static_cast<float>(count) : 0.0f;
   const float trackLength = track.TrackLength;
+  // Neighbouring pieces share their joint, so each joint is measured once (unless the ribbon
+  // wraps there, where the next piece starts at the centreline's start).
+  Segment::Frame joint;
+  float jointDist = -1;
   for (int i = 0; i < count; ++i) {
     // A ribbon running past the end of the centreline carries on from its start. Each piece is
     // placed from the ribbon's start rather than from the piece before, so rounding never adds
@@ -94,7 +107,11 @@ std::shared_ptr<Mesh> TrackBuilder::BuildDecalMesh(const Track& track, float sta
       dist = std::fmod(dist, trackLength);
       if (trackLength - dist < pieceLength * 1e-3f) dist = 0;
     }
-    DecalSegment piece(i, track, dist, lateralAbs, height, width, pieceLength);
+    const bool shared = i > 0 && std::abs(dist - jointDist) <= pieceLength * 1e-4f;
+    const Segment::Frame start = shared ? joint : Segment::FrameAt(track, dist);
+    jointDist = dist + pieceLength;
+    joint = Segment::FrameAt(track, jointDist);
+    DecalSegment piece(i, track, dist, lateralAbs, height, width, start, joint);
     piece.Build(i, count, clamp);
     if (piece.Mesh) pieces.push_back({piece.Mesh, 0, Mat4(1.0f)});
   }

@@ -15,6 +15,9 @@ class DecalSegment : public Segment {
   // (none when the pool is empty, and then the piece is left out).
   DecalSegment(int index, const Track& track, float dist, float lateral, float height, float width,
                float segmentLength);
+  // The same piece between frames already measured at dist and dist + its length.
+  DecalSegment(int index, const Track& track, float dist, float lateral, float height, float width, const Frame& start,
+               const Frame& end);
 
   // Fills the quad. segmentIndex of segmentCount places the piece's texture rows, so v runs 0..1
   // along the whole ribbon; clamp cuts the quad at the lane's edges, cutting the texture with it.

@@ -27,20 +27,31 @@ std::string VecText(const Vec3& v) {
 
 }  // namespace
 
-Segment::Segment(int index, float dist, float segmentLength, const Track& track) : Index(index), m_track(&track) {
-  const Vec3 origin = track.GetNode().Position();
+Segment::Segment(int index, float dist, float segmentLength, const Track& track)
+    : Segment(index, FrameAt(track, dist), FrameAt(track, dist + segmentLength), track) {}
+
+Segment::Segment(int index, const Frame& start, const Frame& end, const Track& track)
+    : Index(index),
+      Pos(start.Pos),
+      NextPos(end.Pos),
+      Forward(start.Forward),
+      NextForward(end.Forward),
+      m_track(&track) {}
+
+Segment::Frame Segment::FrameAt(const Track& track, float dist) {
   Vec3 tangent;
-  Pos = track.CalcPositionAndTangentByDistance(dist, tangent) - origin;
-  Forward = Math::LookRotation(tangent);
-  NextPos = track.CalcPositionAndTangentByDistance(dist + segmentLength, tangent) - origin;
-  NextForward = Math::LookRotation(tangent);
+  const Vec3 pos = track.CalcPositionAndTangentByDistance(dist, tangent) - track.GetNode().Position();
+  return {pos, Math::LookRotation(tangent)};
 }
 
 const TrackDetails& Segment::Details() const { return m_track->TrackData; }
 
 Vec3 Segment::ForwardOf(const Quat& frame) { return frame * Dir::Forward; }
 
-Vec3 Segment::RightOf(const Quat& frame) { return frame * (Math::AngleAxis(90.0f, Dir::Up) * Dir::Forward); }
+Vec3 Segment::RightOf(const Quat& frame) {
+  static const Vec3 kRight = Math::AngleAxis(90.0f, Dir::Up) * Dir::Forward;
+  return frame * kRight;
+}
 
 TrackSegment::TrackSegment(int index, const Track& track)
     : Segment(index, track.SegmentLength() * static_cast<float>(index), track.SegmentLength(), track) {

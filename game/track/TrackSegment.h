@@ -18,6 +18,16 @@ class Segment {
   // Frames at dist and dist + segmentLength; track queries clamp both to the track's length.
   Segment(int index, float dist, float segmentLength, const Track& track);
 
+  // A frame of the centreline: where it is (relative to the track node) and which way it runs.
+  struct Frame {
+    Vec3 Pos{0.0f};
+    Quat Forward{1, 0, 0, 0};
+  };
+  // The frame at a distance, clamped to the track's length as every track query is.
+  static Frame FrameAt(const Track& track, float dist);
+  // Between two frames already measured (neighbouring pieces share their joint).
+  Segment(int index, const Frame& start, const Frame& end, const Track& track);
+
   int ExtendedSide = 0;
   float CurveStartNormal = 0;
   float CurveEndNormal = 0;
