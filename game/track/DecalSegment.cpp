@@ -84,14 +84,20 @@ void DecalSegment::Build(int segmentIndex, int segmentCount, bool clamp) {
   Mesh->SetTriangles(kQuadTriangles);
 }
 
-std::shared_ptr<Mesh> TrackBuilder::BuildDecalMesh(const Track& track, float startDist, float lateralAbs, float width,
-                                                   float height, float length, int segmentCount, bool clamp,
-                                                   std::shared_ptr<Mesh> existingMesh) {
-  if (!existingMesh) existingMesh = std::make_shared<qw::Mesh>("Decal");
-  MeshPool& pool = GetMeshPool();
-  std::vector<CombineInstance>& pieces = Pieces();
-  pieces.clear();
-  const int count = std::max(segmentCount, 0);
+void DecalFrames::Reserve(int pieces) { Pieces.reserve(static_cast<std::size_t>(std::max(pieces, 0))); }
+
+bool DecalFrames::Holds(const Track& track, float startDist, float length, int count) const {
+  return m_track == &track && m_startDist == startDist && m_length == length && m_count == count &&
+         m_trackLength == track.TrackLength && static_cast<int>(Pieces.size()) == count;
+}
+
+void DecalFrames::Measure(const Track& track, float startDist, float length, int count) {
+  Pieces.clear();
+  m_track = &track;
+  m_startDist = startDist;
+  m_length = length;
+  m_count = count;
+  m_trackLength = track.TrackLength;
   const float pieceLength = count > 0 ? length / static_cast<float>(count) : 0.0f;
   const float trackLength = track.TrackLength;
   // Neighbouring pieces share their joint, so each joint is measured once (unless the ribbon
@@ -111,7 +117,29 @@ std::shared_ptr<Mesh> TrackBuilder::BuildDecalMesh(const Track& track, float sta
     const Segment::Frame start = shared ? joint : Segment::FrameAt(track, dist);
     jointDist = dist + pieceLength;
     joint = Segment::FrameAt(track, jointDist);
-    DecalSegment piece(i, track, dist, lateralAbs, height, width, start, joint);
+    Pieces.push_back({dist, start, joint});
+  }
+}
+
+std::shared_ptr<Mesh> TrackBuilder::BuildDecalMesh(const Track& track, float startDist, float lateralAbs, float width,
+                                                   float height, float length, int segmentCount, bool clamp,
+                                                   std::shared_ptr<Mesh> existingMesh, DecalFrames* frames) {
+  if (!existingMesh) existingMesh = std::make_shared<qw::Mesh>("Decal");
+  const int count = std::max(segmentCount, 0);
+  // Without a decal's own record of its frames, a scratch one measured afresh.
+  static DecalFrames scratch = [] {
+    DecalFrames room;
+    room.Reserve(256);
+    return room;
+  }();
+  DecalFrames& measured = frames ? *frames : scratch;
+  if (!frames || !measured.Holds(track, startDist, length, count)) measured.Measure(track, startDist, length, count);
+  MeshPool& pool = GetMeshPool();
+  std::vector<CombineInstance>& pieces = Pieces();
+  pieces.clear();
+  for (int i = 0; i < count; ++i) {
+    const DecalFrames::Piece& at = measured.Pieces[static_cast<std::size_t>(i)];
+    DecalSegment piece(i, track, at.Dist, lateralAbs, height, width, at.Start, at.End);
     piece.Build(i, count, clamp);
     if (piece.Mesh) pieces.push_back({piece.Mesh, 0, Mat4(1.0f)});
   }

@@ -3,11 +3,39 @@
 // follows the centreline frames at its two ends, optionally cut at the lane's edges. A ribbon is
 // cut into such pieces and merged into one mesh by TrackBuilder::BuildDecalMesh.
 
+#include <vector>
+
 #include "track/TrackSegment.h"
 
 namespace qw {
 
 class Mesh;
+
+// Where the pieces of one ribbon lie along the flume: a decal keeps its own, so a ribbon that
+// only widens or slides sideways (a wake, every frame of its life) is rebuilt without measuring
+// the centreline again. Measured afresh whenever its start, length, piece count or track change.
+class DecalFrames {
+ public:
+  struct Piece {
+    float Dist = 0;  // where the piece starts, wrapped onto the centreline
+    Segment::Frame Start;
+    Segment::Frame End;
+  };
+  std::vector<Piece> Pieces;
+
+  void Reserve(int pieces);
+  bool Holds(const Track& track, float startDist, float length, int count) const;
+  void Measure(const Track& track, float startDist, float length, int count);
+  // Measured again at the next build (the flume under it may have been rebuilt).
+  void Forget() { m_track = nullptr; }
+
+ private:
+  const Track* m_track = nullptr;
+  float m_startDist = 0;
+  float m_length = 0;
+  float m_trackLength = 0;
+  int m_count = -1;
+};
 
 class DecalSegment : public Segment {
  public:

@@ -12,6 +12,7 @@
 
 namespace qw {
 
+class DecalFrames;
 class Level;
 class Track;
 class TrackDetails;
@@ -45,9 +46,10 @@ class TrackBuilder {
   // into segmentCount pieces borrowed from the mesh pool for the call and merged into
   // existingMesh (a new mesh when none is given), which is returned. It lies in the flume's frame:
   // relative to the track node's position, unrotated. Pieces past the centreline's end wrap to its start.
+  // frames, when given, keeps where the pieces lie between rebuilds of the same stretch.
   static std::shared_ptr<Mesh> BuildDecalMesh(const Track& track, float startDist, float lateralAbs, float width,
                                               float height, float length, int segmentCount, bool clamp,
-                                              std::shared_ptr<Mesh> existingMesh);
+                                              std::shared_ptr<Mesh> existingMesh, DecalFrames* frames = nullptr);
 
   // Water layer 0 ("Water") or 1 ("Water2") from the shared strip.
   static void CreateWaterLayer(int layer, Track& track, const TrackDetails& details, const WaterMeshData& water);

@@ -44,6 +44,7 @@ void TrackDecal::Awake() {
   m_mesh = std::make_shared<Mesh>(GetNode().Name());
   const int pieces = std::clamp(ReservePieces, 0, kMaxReservePieces);
   m_mesh->Reserve(4 * pieces, 6 * pieces);
+  m_frames.Reserve(pieces);
 }
 
 void TrackDecal::Setup(TrackDecals& container, Track& track, float trackDist, float lateralAbs, float width,
@@ -57,6 +58,7 @@ void TrackDecal::Setup(TrackDecals& container, Track& track, float trackDist, fl
   m_height = height;
   m_length = length;
   m_segmentCount = segmentCount;
+  m_frames.Forget();
   m_dirty = true;
 }
 
@@ -67,7 +69,7 @@ void TrackDecal::BuildMesh() {
   // Always into the decal's own mesh: the filter may still show a mesh shared with others (its
   // template's), which must never be overwritten.
   m_mesh = TrackBuilder::BuildDecalMesh(*track, m_trackDist, m_lateralAbs, m_width, m_height, m_length, m_segmentCount,
-                                        ClampToTrack, std::move(m_mesh));
+                                        ClampToTrack, std::move(m_mesh), &m_frames);
   if (filter->GetMesh() != m_mesh.get()) filter->SetMesh(m_mesh);
 }
 

@@ -9,6 +9,7 @@
 #include "core/Math.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
+#include "track/DecalSegment.h"
 
 namespace qw {
 
@@ -65,6 +66,7 @@ class TrackDecal : public Component {
 
  private:
   std::shared_ptr<Mesh> m_mesh;
+  DecalFrames m_frames;
 };
 
 // A line across the flume that shows its template's own mesh: placed, never rebuilt.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "render/Mesh.h"
 #include "support/ExpectMath.h"
+#include "track/DecalSegment.h"
 #include "track/TrackBuilder.h"
 #include "track/TrackSupport.h"
 
@@ -122,4 +124,30 @@ TEST_F(Decals, ARebuildRefillsTheMeshItIsGivenWithTheNewRibbonOnly) {
   EXPECT_EQ(30u, again->Triangles().size());
   EXPECT_NEAR(40, again->GetBounds().Min().z, 1e-3f) << "bounds follow the new ribbon";
   EXPECT_NEAR(0.45f, again->GetBounds().Max().x, 1e-5f);
+}
+
+TEST_F(Decals, ARibbonRebuiltFromItsKeptFramesMatchesOneMeasuredAfresh) {
+  Track& track = MakeTrack({Vec3(0, 0, 0), Vec3(10, 0, 40), Vec3(0, -2, 80)});  // bending and falling
+  DecalFrames frames;
+  std::shared_ptr<Mesh> kept;
+  struct Step {
+    const char* what;
+    float dist, lateral, width, length;
+  };
+  const Step steps[] = {{"first build", 30, 0.2f, 0.3f, 2},
+                        {"wider", 30, 0.2f, 1.5f, 2},
+                        {"moved sideways", 30, -0.4f, 1.5f, 2},
+                        {"moved along", 31, -0.4f, 1.5f, 2},
+                        {"longer", 31, -0.4f, 1.5f, 2.5f}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const int count = static_cast<int>(std::ceil(s.length / 0.1f));
+    kept = TrackBuilder::BuildDecalMesh(track, s.dist, s.lateral, s.width, 0.01f, s.length, count, true,
+                                        std::move(kept), &frames);
+    auto fresh = TrackBuilder::BuildDecalMesh(track, s.dist, s.lateral, s.width, 0.01f, s.length, count, true, nullptr);
+    ASSERT_EQ(fresh->VertexCount(), kept->VertexCount());
+    for (int i = 0; i < fresh->VertexCount(); ++i)
+      test::ExpectVec(fresh->Vertices()[static_cast<std::size_t>(i)], kept->Vertices()[static_cast<std::size_t>(i)],
+                      1e-5f);
+  }
 }
