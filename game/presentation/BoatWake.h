@@ -21,7 +21,7 @@ class BoatWake : public Component {
   float Overlap = 1.25f;   // a wake's length over the distance the boat covers between two
   float MinLength = 0.3f;  // along the flume, however slowly the boat goes
   float MaxLength = 2.0f;  // and however fast
-  float MinSpeed = 1.5f;   // units per second below which the boat leaves no wake
+  float MinSpeed = 0.6f;   // units per second below which the boat leaves no wake
   float Height = 0.004f;   // above the water, over the start and finish lines
 
   void VisitFields(FieldVisitor& v) override;
