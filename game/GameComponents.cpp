@@ -35,6 +35,8 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/Spinner.h"
 #include "track/Track.h"
+#include "track/TrackCurve.h"
+#include "track/TrackCurveSegment.h"
 #include "track/TrackViewer.h"
 #include "ui/GameOptions.h"
 #include "ui/PanelPreview.h"
@@ -86,6 +88,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<CoinPickup>();
   registry.Register<Enemies>();
   registry.Register<DuckEnemy>();
+  registry.Register<TrackCurve>();
+  registry.Register<TrackCurveSegment>();
   registry.AddStartUpLoad(&GameSettings::LoadForStartUp);
 }
 
