@@ -327,15 +327,23 @@ TEST_F(Curves, WithoutUsableTemplatesTheFlumeBuildsWithoutCurvesAndOneErrorSaysW
   EXPECT_FALSE(log.Contains(LogLevel::Error, "TrackCurve"));
 }
 
-TEST_F(Curves, LightingAndDimmingAPieceAllocatesNothing) {
+TEST_F(Curves, LightingPiecesAllocatesNothingOnceTheWorldsListsHaveGrown) {
   Track& track = MakeCurves(10, {{1, 2, 4}});
-  TrackCurveSegment& piece = *CurveOf(track, 0).Segment(1);
+  TrackCurve& curve = CurveOf(track, 0);
+  Node& user = MakeRacer<HumanPlayer>("User", Layers::Player);
+  curve.EntrySegmentErrorCount = 0;
+  // The first star effect to play grows the world's lists of drawn particles.
+  Touch(*curve.Segment(0), user);
+  world.Step(kFrame);
   const std::int64_t before = AllocationCount();
-  for (int i = 0; i < 10; ++i) {
-    piece.SetColors(true);
-    piece.SetColors(false);
+  for (int i = 1; i < 4; ++i) {
+    Touch(*curve.Segment(i), user);  // lit, counted, stars switched on
+    world.Step(kFrame);
   }
+  curve.Segment(1)->SetColors(false);
+  curve.Segment(1)->SetColors(true);
   EXPECT_EQ(0, AllocationCount() - before);
+  EXPECT_EQ("1111", Lit(curve));
 }
 
 }  // namespace
