@@ -58,6 +58,10 @@ void BM_BuildTrack256Segments(benchmark::State& state) {
     track.Render();
     // The colliders take their new meshes at the next physics query, as the first frame does.
     PhysicsWorld::Of(scene.world).Raycast(above, Vec3(0, -1, 0), 5, Layers::FromName("Water"), hit);
+    // The curve objects of the build before go at the frame's end, as they do in the game.
+    state.PauseTiming();
+    scene.world.Step(1.0f / 60);
+    state.ResumeTiming();
   }
   state.counters["segments"] = static_cast<double>(scene.tracks[0]->TrackData.SegmentsCount);
 }

@@ -36,6 +36,8 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/Spinner.h"
 #include "track/Track.h"
+#include "track/TrackCurve.h"
+#include "track/TrackCurveSegment.h"
 #include "track/TrackDecal.h"
 #include "track/TrackDecals.h"
 #include "track/TrackViewer.h"
@@ -94,6 +96,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<CoinPickup>();
   registry.Register<Enemies>();
   registry.Register<DuckEnemy>();
+  registry.Register<TrackCurve>();
+  registry.Register<TrackCurveSegment>();
   registry.AddStartUpLoad(&GameSettings::LoadForStartUp);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "level/Level.h"
+#include "physics/MeshCollider.h"
 #include "players/AIPlayer.h"
 #include "players/Boat.h"
 #include "players/HumanPlayer.h"
@@ -11,6 +12,8 @@
 #include "scene/Resources.h"
 #include "scene/World.h"
 #include "track/Track.h"
+#include "track/TrackCurve.h"
+#include "track/TrackCurveSegment.h"
 
 namespace qw {
 
@@ -72,10 +75,12 @@ void GameSettings::LoadForStartUp(Resources& resources) {
   std::string field;
   std::string problem = settings.CheckLevels(field);
   if (problem.empty()) problem = settings.CheckRacers(field);
-  if (problem.empty()) return;
-  throw AssetError(AssetError::Kind::Invalid,
-                   resources.DisplayName(kAssetPath, ".json") + ": node \"" + settings.GetNode().Name() +
-                       "\", component \"GameSettings\", field \"" + field + "\": " + problem);
+  const std::string where = resources.DisplayName(kAssetPath, ".json") + ": node \"" + settings.GetNode().Name() +
+                            "\", component \"GameSettings\"";
+  if (!problem.empty()) throw AssetError(AssetError::Kind::Invalid, where + ", field \"" + field + "\": " + problem);
+  problem = settings.CheckCurves(field);
+  if (!problem.empty())
+    Log::Error(where, ", field \"", field, "\": ", problem, "; the tracks are built without their curve strips");
 }
 
 std::string GameSettings::CheckLevels(std::string& field) const {
@@ -115,6 +120,22 @@ std::string GameSettings::CheckRacers(std::string& field) const {
   if (MaxAIPlayers > 0 && !AIPlayerTemplate) return "no template for the computer racers (null)";
   if (AIPlayerTemplate && !AIPlayerTemplate->GetComponent<AIPlayer>())
     return "\"" + AIPlayerTemplate.Path() + "\" has no AIPlayer component";
+  field.clear();
+  return {};
+}
+
+std::string GameSettings::CheckCurves(std::string& field) const {
+  field = "TrackCurveTemplate";
+  if (!TrackCurveTemplate) return "no curve template (null)";
+  if (!TrackCurveTemplate->GetComponent<TrackCurve>())
+    return "\"" + TrackCurveTemplate.Path() + "\" has no TrackCurve component";
+  field = "TrackCurveSegmentTemplate";
+  if (!TrackCurveSegmentTemplate) return "no curve piece template (null)";
+  if (!TrackCurveSegmentTemplate->GetComponent<TrackCurveSegment>())
+    return "\"" + TrackCurveSegmentTemplate.Path() + "\" has no TrackCurveSegment component";
+  const auto* slab = TrackCurveSegmentTemplate->GetComponent<MeshCollider>();
+  if (!slab || !slab->IsTrigger || !slab->Convex)
+    return "\"" + TrackCurveSegmentTemplate.Path() + "\" needs a MeshCollider with \"IsTrigger\" and \"Convex\" set";
   field.clear();
   return {};
 }

@@ -128,6 +128,11 @@ class GameSettings : public Component {
   // Why the racers cannot be made, with the field (as CheckLevels): the two boat models with their
   // Boat, the user's racer template with a HumanPlayer, and the computer racers' with an AIPlayer.
   std::string CheckRacers(std::string& field) const;
+  // Why the curves' strips cannot be built, with the field (as CheckLevels): the curve template with
+  // a TrackCurve, and the piece template with a TrackCurveSegment and a convex trigger MeshCollider
+  // (a closed mesh would report only where a boat crosses its faces). The game plays without them,
+  // so start-up logs this instead of stopping.
+  std::string CheckCurves(std::string& field) const;
 
   // The level list entry for level number n (levels repeat after the last), or nullptr when empty.
   const LevelDetails* LevelFor(int levelNumber) const;

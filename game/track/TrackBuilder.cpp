@@ -13,6 +13,7 @@
 #include "scene/Node.h"
 #include "scene/World.h"
 #include "track/Track.h"
+#include "track/TrackCurve.h"
 #include "track/WaterMeshData.h"
 
 namespace qw {
@@ -78,7 +79,7 @@ std::vector<TrackSegment> TrackBuilder::BuildTrack(Level* level, Track& track) {
   CreateWaterLayer(1, track, details, water);
 
   ClearCurves(track);
-  (void)level;  // the curve objects report perfect curves to it
+  BuildCurves(level, track, segments);
   for (TrackSegment& segment : segments) {
     if (segment.StructureMesh) {
       GetMeshPool().FreeMesh(segment.StructureMesh);
@@ -176,10 +177,37 @@ void TrackBuilder::ClearCurves(Track& track) {
       // (Track::Destroy, before this build); by now the pool may have lent them again, to this
       // build or another track, so they are only let go of here, never returned a second time.
       if (auto* filter = grandchild->GetComponent<MeshFilter>()) filter->SetMesh(static_cast<Mesh*>(nullptr));
+      // Nor may its trigger keep the slab: until the piece is deleted at the frame's end it would
+      // hear the boats inside a slab that is now another piece's.
+      if (auto* slab = grandchild->GetComponent<MeshCollider>()) slab->SetSharedMesh(nullptr);
       grandchild->SetParent(nullptr, true);
       world.Destroy(*grandchild);
     }
     world.Destroy(*child);
+  }
+}
+
+void TrackBuilder::BuildCurves(Level* level, Track& track, std::vector<TrackSegment>& segments) {
+  const TrackDetails& details = track.TrackData;
+  if (details.Curves.empty()) return;
+  const GameSettings& settings = GameSettings::Instance(track.GetWorld());
+  std::string field;
+  if (const std::string problem = settings.CheckCurves(field); !problem.empty()) {
+    Log::Error("Track ", track.GetNode().Path(), ": no curve strips built; GameSettings field \"", field,
+               "\": ", problem);
+    return;
+  }
+  Node& container = FindOrCreateChild(track, "Curves");
+  World& world = track.GetWorld();
+  const int count = static_cast<int>(segments.size());
+  for (std::size_t k = 0; k < details.Curves.size(); ++k) {
+    const TrackDetails::Curve& curve = details.Curves[k];
+    // Loaded layouts are checked; a curve made in code outside the segments is skipped, as in TaperCurves.
+    if (curve.Length <= 0 || curve.Start < 0 || curve.Start > count - curve.Length) continue;
+    auto* trackCurve = world.Instantiate(*settings.TrackCurveTemplate).GetComponent<TrackCurve>();
+    trackCurve->Setup(level, container, static_cast<int>(k));
+    for (int j = curve.Start; j < curve.Start + curve.Length; ++j)
+      trackCurve->AddSegment(segments[static_cast<std::size_t>(j)], details);
   }
 }
 

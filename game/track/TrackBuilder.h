@@ -57,6 +57,8 @@ class TrackBuilder {
  private:
   static void BuildStructure(Track& track, std::vector<TrackSegment>& segments);
   static void ClearCurves(Track& track);
+  // One curve object a curve of the layout, in list order, with a piece a segment.
+  static void BuildCurves(Level* level, Track& track, std::vector<TrackSegment>& segments);
 };
 
 }  // namespace qw

@@ -29,6 +29,8 @@ class UiScene : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 60.0f;
   // The fixed frame time the app runs at; a fixture may set another before SetUp.
   float frameTime = kFrame;
+  // The assets folder the app reads; a fixture may point it at a copy of its own before SetUp.
+  std::string assetsDir = QW_ASSETS_DIR;
 
   void SetUp() override { Launch(); }
   void TearDown() override {
@@ -56,7 +58,7 @@ class UiScene : public ::testing::Test {
     AppOptions options;
     options.headless = true;
     options.fixedDt = frameTime;
-    options.assetsDir = QW_ASSETS_DIR;
+    options.assetsDir = assetsDir;
     options.dataDir = data.string();
     options.noServices = true;
     options.gameValues = std::move(flags);

@@ -88,6 +88,65 @@ TEST_F(LevelList, RacersTheGameCannotMakeAreAnAssetErrorNamingTheField) {
   }
 }
 
+// The game plays without curve strips, so curve templates that cannot make them are a logged line
+// naming the field, and start-up goes on.
+TEST_F(LevelList, CurveTemplatesThatCannotBuildStripsAreLoggedAndStartUpGoesOn) {
+  Write("curves/Curve", R"({ "components": [ { "type": "TrackCurve" } ] })");
+  const auto piece = [&](const std::string& name, const char* collider) {
+    Write("curves/" + name, std::string(R"({ "components": [ { "type": "TrackCurveSegment" }, )") + collider + " ] }");
+  };
+  piece("Piece", R"({ "type": "MeshCollider", "IsTrigger": true, "Convex": true })");
+  piece("SolidPiece", R"({ "type": "MeshCollider", "Convex": true })");
+  piece("ClosedPiece", R"({ "type": "MeshCollider", "IsTrigger": true })");
+  piece("BarePiece", R"({ "type": "MeshFilter" })");
+  const std::string levels = R"([ { "TrackTemplate": "tracks/Straight", "SceneTemplate": "levels/Plain" } ])";
+  const struct {
+    const char* curves;
+    const char* says;  // nothing for templates that build strips
+  } cases[] = {
+      {R"("TrackCurveTemplate": "curves/Curve", "TrackCurveSegmentTemplate": "curves/Piece")", nullptr},
+      {R"("TrackCurveSegmentTemplate": "curves/Piece")", "field \"TrackCurveTemplate\": no curve template (null)"},
+      {R"("TrackCurveTemplate": "curves/Piece", "TrackCurveSegmentTemplate": "curves/Piece")",
+       "field \"TrackCurveTemplate\": \"curves/Piece\" has no TrackCurve component"},
+      {R"("TrackCurveTemplate": "curves/Curve")",
+       "field \"TrackCurveSegmentTemplate\": no curve piece template (null)"},
+      {R"("TrackCurveTemplate": "curves/Curve", "TrackCurveSegmentTemplate": "curves/Curve")",
+       "field \"TrackCurveSegmentTemplate\": \"curves/Curve\" has no TrackCurveSegment component"},
+      {R"("TrackCurveTemplate": "curves/Curve", "TrackCurveSegmentTemplate": "curves/SolidPiece")",
+       "field \"TrackCurveSegmentTemplate\": \"curves/SolidPiece\" needs a MeshCollider with \"IsTrigger\" and "
+       "\"Convex\" set"},
+      {R"("TrackCurveTemplate": "curves/Curve", "TrackCurveSegmentTemplate": "curves/ClosedPiece")",
+       "\"curves/ClosedPiece\" needs a MeshCollider"},
+      {R"("TrackCurveTemplate": "curves/Curve", "TrackCurveSegmentTemplate": "curves/BarePiece")",
+       "\"curves/BarePiece\" needs a MeshCollider"},
+  };
+  for (const auto& c : cases) {
+    WriteSettings(8, 8, 8, levels, std::string(kRacers) + ", " + c.curves);
+    resources = std::make_unique<Resources>(root, registry);
+    LogCapture log;
+    EXPECT_NO_THROW(GameSettings::LoadForStartUp(*resources)) << c.curves;
+    int errors = 0;
+    for (const LogCapture::Line& line : log.Lines()) errors += line.level == LogLevel::Error ? 1 : 0;
+    EXPECT_EQ(c.says ? 1 : 0, errors) << c.curves;
+    if (c.says) {
+      EXPECT_TRUE(
+          log.Contains(LogLevel::Error, "GameSettings.json: node \"GameSettings\", component \"GameSettings\", "))
+          << c.curves;
+      EXPECT_TRUE(log.Contains(LogLevel::Error, c.says)) << c.curves;
+    }
+  }
+}
+
+TEST_F(LevelList, ACurveCannotForgiveFewerThanNoPieces) {
+  Write("curves/Curve", R"({ "components": [ { "type": "TrackCurve", "EntrySegmentErrorCount": -1 } ] })");
+  try {
+    resources->LoadTemplate("curves/Curve");
+    ADD_FAILURE() << "accepted a negative allowance";
+  } catch (const AssetError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("field \"EntrySegmentErrorCount\"")) << e.what();
+  }
+}
+
 // The program itself: an empty list in the shipped settings stops it with status 1 and that line.
 TEST(LevelListStartUp, TheProgramStopsOnAnEmptyLevelList) {
   namespace fs = std::filesystem;
