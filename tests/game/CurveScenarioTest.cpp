@@ -95,7 +95,7 @@ class CurveScene : public test::RaceScene {
 using CurveReports = CurveScene;
 
 TEST_F(CurveReports, TheLevelHearsEveryLitPieceAndAPerfectCurveUpgradesTheUsersBoat) {
-  RaceWithoutCoins(0);
+  RaceWithoutCoins(1);  // a level whose track has a curve, for its segments
   Level& level = *TheGame().Level();
   Track& track = CurrentTrack();
   const TrackDetails::Curve& layout = track.TrackData.Curves.at(0);
@@ -137,15 +137,12 @@ TEST_F(CurveReports, TheLevelHearsEveryLitPieceAndAPerfectCurveUpgradesTheUsersB
   EXPECT_TRUE(User().Upgraded());
 }
 
-// The shipped bends are gentle and every one of them is widened, and inside a widened stretch a
-// bend pushes a boat outwards at a seventh of its push elsewhere, less than the pull back to the
-// middle: a boat held flat out through a shipped curve stays near the centreline, well clear of the
-// strip. A hairpin raced as the first level shows the ride the strip is there for: a tight left
-// bend (radius 10) on a plain stretch throws the boat at top speed out to the right-hand edge of its
-// band (nine tenths of the half-width, 0.83), and the widening starts once it is there, on the
-// second half of the bend, where the bend still pushes about as hard as the middle pulls. The boat
-// runs along the edge of the plain lane with its hull (0.6 wide) reaching 0.3 past its centre, over
-// the inner edge of the strip (0.925), through every piece, the narrow ends too.
+// A hairpin raced as the first level shows the ride the strip is there for, with the numbers of a
+// curve of its own: a tight left bend (radius 10) on a plain stretch throws the boat at top speed
+// out to the right-hand edge of its band (nine tenths of the half-width, 0.83), and the widening
+// starts once it is there, on the second half of the bend, where the bend goes on pushing it out
+// over the widened lane. Its hull (0.6 wide) reaches past the inner edge of the strip (0.925)
+// through every piece, the narrow ends too.
 class CurveRide : public CurveScene {
  protected:
   static constexpr float kRadius = 10;
@@ -234,6 +231,33 @@ TEST_F(CurveRide, HeldFlatOutThroughAWidenedBendTheBoatLightsEveryPieceAndIsUpgr
   EXPECT_NE(normal, User().Boat()->GetNode().Name());
   EXPECT_EQ(1, Plays(SoundFXType::Upgrade));
   EXPECT_TRUE(Child(PanelType::Game, "PerfectPanel")->ActiveSelf());
+}
+
+}  // namespace
+
+namespace {
+
+using ShippedCurves = CurveScene;
+
+// The shipped tracks widen a left bend where a boat held flat out is thrown to the edge, so on the
+// second level (the first has only gentle bends) holding on through the bend lights every piece and
+// upgrades the boat.
+TEST_F(ShippedCurves, HeldFlatOutThroughTheSecondLevelEveryCurveIsPerfect) {
+  RaceWithoutCoins(1);
+  const std::vector<TrackCurve*> curves = BuiltCurves();
+  ASSERT_FALSE(curves.empty());
+  Hold(true);
+  ASSERT_TRUE(RunUntil([&] { return TheGame().Mode() == GameMode::LevelComplete; }, 60 * 120));
+  int pieces = 0;
+  for (TrackCurve* curve : curves) {
+    std::string lit;
+    for (int i = 0; i < curve->SegmentCount(); ++i) lit += curve->Segment(i)->Traversed ? '1' : '0';
+    EXPECT_EQ(std::string(static_cast<std::size_t>(curve->SegmentCount()), '1'), lit) << curve->GetNode().Name();
+    pieces += curve->SegmentCount();
+  }
+  EXPECT_GE(pieces, 5);
+  EXPECT_TRUE(User().Upgraded());
+  EXPECT_EQ(static_cast<int>(curves.size()), Plays(SoundFXType::Upgrade));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct ShippedProps : ::testing::Test {
     resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
     world.SetResources(resources.get());
 
-    Node& trackNode = world.Instantiate(resources->LoadTemplate("tracks/Meadow"));
+    Node& trackNode = world.Instantiate(resources->LoadTemplate("tracks/Brook"));
     track = trackNode.GetComponent<Track>();
     ASSERT_NE(nullptr, track);
     ASSERT_TRUE(track->Setup(nullptr));

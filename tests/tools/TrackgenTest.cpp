@@ -220,39 +220,63 @@ TEST(TrackLayout, AFlumeThatRunsIntoItselfIsRefusedNamingBothPieces) {
   EXPECT_NO_THROW(LayOut(Plan({Straight(60), Bend(-180, 5), Straight(60)})));
 }
 
-TEST(TrackLayout, PiecesAreFoundOnTheMeasuredCurveAndOnlyLeftBendsAreWidened) {
-  const TrackPlan plan = Plan({Straight(40), Bend(-90, 20), Straight(40), Bend(90, 20), Straight(40)});
+TEST(TrackLayout, PiecesAreFoundOnTheMeasuredCurveAndTightLeftBendsAreWidenedWhereTheBoatIsOut) {
+  const TrackPlan plan =
+      Plan({Straight(40), Bend(-90, 10), Straight(40), Bend(90, 10), Straight(40), Bend(-90, 30), Straight(40)});
   const Layout layout = LayOut(plan);
-  const double arc = std::acos(-1.0) / 2 * 20;
-  const double lengths[] = {40, arc, 40, arc, 40};
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(lengths[i], layout.pieceEnd[i] - layout.pieceStart[i], 0.05) << i;
+  const double quarter = std::acos(-1.0) / 2;
+  const double lengths[] = {40, quarter * 10, 40, quarter * 10, 40, quarter * 30, 40};
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(lengths[i], layout.pieceEnd[i] - layout.pieceStart[i], 0.05) << i;
   EXPECT_DOUBLE_EQ(layout.length, layout.pieceEnd.back());
 
-  ASSERT_EQ(1u, layout.curves.size()) << "the right bend is not widened";
+  ASSERT_EQ(1u, layout.curves.size()) << "neither the right bend nor the gentle left one is widened";
   const CurveRange curve = layout.curves[0];
-  EXPECT_EQ(layout.SegmentOf(layout.pieceStart[1], plan.segments), curve.start);
-  EXPECT_EQ(layout.SegmentOf(layout.pieceEnd[1], plan.segments), curve.start + curve.length - 1);
-  // The curve's segments lie on the bend: the centreline there is on the arc round (-20, y, 40).
+  const BendRide ride = RideBend({{90, layout.pieceEnd[1] - layout.pieceStart[1]}});
+  ASSERT_TRUE(ride.reaches);
+  EXPECT_GT(ride.enter, 0) << "the boat needs part of the bend to get out to the edge";
+  EXPECT_EQ(layout.SegmentOf(layout.pieceStart[1] + ride.enter, plan.segments), curve.start);
+  EXPECT_GT(curve.start, layout.SegmentOf(layout.pieceStart[1], plan.segments));
+  EXPECT_EQ(layout.SegmentOf(layout.pieceEnd[1], plan.segments), curve.start + curve.length - 1)
+      << "ridden to the bend's end";
+  // The curve's segments lie on the bend: the centreline there is on the arc round (-10, y, 40).
   const auto node = qw::Node::NewTemplate("Centreline");
   auto& spline = node->AddComponent<qw::CurveSpline>();
   for (const Point& p : layout.points) spline.Points.emplace_back(p.x, p.y, p.z);
   const float segment = static_cast<float>(layout.length) / static_cast<float>(plan.segments);
-  for (int s = curve.start + 1; s < curve.start + curve.length - 1; ++s) {
+  for (int s = curve.start; s < curve.start + curve.length - 1; ++s) {
     const qw::Vec3 at = spline.GetPositionAtDistance((static_cast<float>(s) + 0.5f) * segment);
-    EXPECT_NEAR(20, glm::length(qw::Vec2(at.x + 20, at.z - 40)), 0.02) << "segment " << s;
+    EXPECT_NEAR(10, glm::length(qw::Vec2(at.x + 10, at.z - 40)), 0.05) << "segment " << s;
   }
 }
 
-TEST(TrackLayout, LeftBendsThatTouchShareOneCurveAndACurveNeverRunsPastTheLastSegment) {
-  const Layout joined = LayOut(Plan({Straight(40), Bend(-45, 20), Bend(-45, 30), Straight(40)}));
-  ASSERT_EQ(1u, joined.curves.size());
-  EXPECT_EQ(joined.SegmentOf(joined.pieceStart[1], 128), joined.curves[0].start);
+TEST(TrackLayout, ABoatIsThrownOutSoonerByTighterBendsAndCarriesItsDriftIntoTheNextOne) {
+  struct Case {
+    double angle, radius;
+    bool reaches;
+  };
+  // Radius 15 at top speed turns the boat under a degree a thirtieth of a second: no push at all.
+  const Case cases[] = {{90, 9, true}, {90, 11, true}, {90, 13, true}, {90, 16, false}, {45, 30, false}};
+  double lastEnter = 0;
+  for (const Case& c : cases) {
+    const BendRide ride = RideBend({{c.angle, std::acos(-1.0) * c.radius * c.angle / 180}});
+    EXPECT_EQ(c.reaches, ride.reaches) << c.radius;
+    if (!ride.reaches) continue;
+    EXPECT_GT(ride.enter, lastEnter) << "a wider bend takes longer to throw the boat out, radius " << c.radius;
+    lastEnter = ride.enter;
+  }
+  // Too short on its own, but the second left bend finds the boat already drifting.
+  const double short8 = std::acos(-1.0) * 10 * 30 / 180;
+  EXPECT_FALSE(RideBend({{30, short8}}).reaches);
+  EXPECT_TRUE(RideBend({{30, short8}, {30, short8}, {30, short8}}).reaches);
+
+  const Layout joined = LayOut(Plan({Straight(40), Bend(-45, 10), Bend(-45, 10), Straight(40)}));
+  ASSERT_EQ(1u, joined.curves.size()) << "one ride, one curve";
   EXPECT_EQ(joined.SegmentOf(joined.pieceEnd[2], 128) + 1, joined.curves[0].start + joined.curves[0].length);
 
-  const Layout last = LayOut(Plan({Straight(70), Bend(-90, 20)}));
+  const Layout last = LayOut(Plan({Straight(70), Bend(-90, 10)}));
   ASSERT_EQ(1u, last.curves.size());
   EXPECT_GE(last.curves[0].start, 0);
-  EXPECT_EQ(128, last.curves[0].start + last.curves[0].length);
+  EXPECT_EQ(128, last.curves[0].start + last.curves[0].length) << "never past the last segment";
 }
 
 TEST(TrackLayout, RampsStandBeforeBendsOnLongStraightsOrWhereAskedAndTheLevelRampJustPastTheFinish) {

@@ -121,25 +121,66 @@ void PlaceDucks(const TrackPlan& plan, Layout& layout) {
 }
 
 // Boats drift to the outside of a bend; widening is always on the right-hand edge, which is the
-// outside of a left bend only. Bends that touch share one widened stretch.
+// outside of a left bend only. A strip is there to be ridden: it covers the stretch of a left bend
+// where a boat held at top speed is out by the edge with its hull over the strip, from the moment
+// it gets there (its drift simulated as the game drifts the user's boat) until it has slid back
+// off the strip or the bend ends. A bend too gentle to carry the boat out there gets none, and
+// stretches that touch share one curve.
 void WidenLeftBends(const TrackPlan& plan, Layout& layout) {
+  const float segment = static_cast<float>(layout.length) / static_cast<float>(plan.segments);
+  const auto isLeftBend = [&](std::size_t i) {
+    return plan.pieces[i].kind == PieceKind::Bend && plan.pieces[i].angle < 0;
+  };
   for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
-    const Piece& piece = plan.pieces[i];
-    if (piece.kind != PieceKind::Bend || piece.angle > 0) continue;
-    const int first = std::clamp(layout.SegmentOf(layout.pieceStart[i], plan.segments), 0, plan.segments - 1);
-    // The last segment the bend reaches into (not one it only touches at its start).
-    const float segment = static_cast<float>(layout.length) / static_cast<float>(plan.segments);
-    const int last = std::clamp(static_cast<int>(std::ceil(static_cast<float>(layout.pieceEnd[i]) / segment)) - 1,
-                                first, plan.segments - 1);
-    if (CurveRange* previous = layout.curves.empty() ? nullptr : &layout.curves.back();
-        previous && previous->start + previous->length >= first)
-      previous->length = std::max(previous->length, last + 1 - previous->start);
-    else
-      layout.curves.push_back({first, last + 1 - first});
+    if (!isLeftBend(i)) continue;
+    // Left bends that follow one another are one ride: the boat carries its drift from one into the next.
+    std::vector<BendSection> sections;
+    std::size_t end = i;
+    for (; end < plan.pieces.size() && isLeftBend(end); ++end)
+      sections.push_back({-plan.pieces[end].angle, layout.pieceEnd[end] - layout.pieceStart[end]});
+    const double from = layout.pieceStart[i];
+    i = end - 1;
+    const BendRide ride = RideBend(sections);
+    if (!ride.reaches) continue;
+    const int first = std::clamp(layout.SegmentOf(from + ride.enter, plan.segments), 0, plan.segments - 1);
+    // The last segment the ride reaches into (not one it only touches at its start).
+    const int last = std::clamp(static_cast<int>(std::ceil(static_cast<float>(from + ride.leave) / segment)) - 1, first,
+                                plan.segments - 1);
+    layout.curves.push_back({first, last + 1 - first});
   }
 }
 
 }  // namespace
+
+BendRide RideBend(const std::vector<BendSection>& sections) {
+  BendRide ride;
+  const double dt = 1.0 / 60.0;
+  double lateral = 0;
+  bool widened = false;
+  double d = 0, sectionStart = 0;
+  for (const BendSection& section : sections) {
+    // Degrees a thirtieth of a second; a gentler turn than the racer's threshold pushes nothing.
+    double turn = section.length > 0 ? kBoatSpeed / 30.0 * section.angle / section.length : 0.0;
+    if (turn < kYawThreshold) turn = 0;
+    for (; d < sectionStart + section.length; d += kBoatSpeed * dt) {
+      const double scale = widened ? kExtendedLateralSpeedScale : kLateralSpeedScale;
+      lateral += kBoatSpeed * turn * dt * scale;
+      lateral = std::max(0.0, lateral - kBoatSpeed * kLateralReturnSpeedScale * dt);
+      const bool over = lateral + kHullHalfWidth >= kStripInnerEdge + kStripOverlap;
+      if (!widened && lateral >= kWidenAtLateral) {
+        widened = true;
+        ride.reaches = true;
+        ride.enter = d;
+      } else if (widened && !over) {
+        ride.leave = d;
+        return ride;
+      }
+    }
+    sectionStart += section.length;
+  }
+  ride.leave = sectionStart;
+  return ride;
+}
 
 int Layout::SegmentOf(double distance, int segments) const {
   // In floats, as the game measures and cuts its centreline.
