@@ -237,13 +237,12 @@ TEST_F(CurveRide, HeldFlatOutThroughAWidenedBendTheBoatLightsEveryPieceAndIsUpgr
 
 namespace {
 
-using ShippedCurves = CurveScene;
-
 // The shipped tracks widen a left bend where a boat held flat out is thrown to the edge, so on the
-// second level (the first has only gentle bends) holding on through the bend lights every piece and
-// upgrades the boat.
-TEST_F(ShippedCurves, HeldFlatOutThroughTheSecondLevelEveryCurveIsPerfect) {
-  RaceWithoutCoins(1);
+// first levels holding on through the bend lights every piece and upgrades the boat.
+class ShippedCurvesOnLevel : public CurveScene, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedCurvesOnLevel, HeldFlatOutEveryCurveIsPerfect) {
+  RaceWithoutCoins(GetParam());
   const std::vector<TrackCurve*> curves = BuiltCurves();
   ASSERT_FALSE(curves.empty());
   Hold(true);
@@ -259,5 +258,7 @@ TEST_F(ShippedCurves, HeldFlatOutThroughTheSecondLevelEveryCurveIsPerfect) {
   EXPECT_TRUE(User().Upgraded());
   EXPECT_EQ(static_cast<int>(curves.size()), Plays(SoundFXType::Upgrade));
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstLevels, ShippedCurvesOnLevel, ::testing::Values(0, 1));
 
 }  // namespace
