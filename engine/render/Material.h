@@ -5,10 +5,11 @@
 // Shaders: "Lit" (vertex colour x "_Color" x texture, one directional light plus ambient),
 // "Unlit" (the same without light), "VertexColorTransparent" (vertex colour x "_Color" with
 // alpha, for strips that fade), "Water" (lit, texture scrolled by the offset, "_Color" and alpha),
-// "Particles" (texture x vertex colour x "_TintColor", turned to face the camera), "Decal" (texture x
-// vertex colour x "_TintColor" drawn where the mesh lies: ribbons on the water that fade by their
-// tint), "UI" (texture x vertex colour x "_Color", no depth). A material names its shader as text, so unknown names are caught where they are
-// written (the asset file), and the renderer falls back to "Unlit" magenta for anything else.
+// "Particles" (texture x vertex colour x "_TintColor", turned to face the camera), "Decal"
+// (texture x vertex colour x "_TintColor" drawn where the mesh lies: ribbons on the water that fade
+// by their tint), "UI" (texture x vertex colour x "_Color", no depth). A material names its shader
+// as text, so unknown names are caught where they are written (the asset file), and the renderer
+// falls back to "Unlit" magenta for anything else.
 //
 // A material asset, assets/materials/Water.json:
 //   { "Shader": "Water", "Colors": { "_Color": "#27C4E0" }, "MainTexture": "textures/Water",

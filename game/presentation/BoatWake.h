@@ -1,8 +1,8 @@
 #pragma once
 // Foam behind a moving boat: on a racer, it lays a short wake on the water every Interval seconds
 // while the boat drives on it, centred on the stern and as long as the stretch the boat crosses in
-// that time (a little more, so they join up). Wakes
-// come from the track's decal pool; with the pool empty the oldest wake is laid again here.
+// that time (a little more, so they join up). Wakes come from the track's decal pool; with the
+// pool empty the oldest wake is laid again here.
 
 #include "scene/Component.h"
 #include "scene/Object.h"

@@ -28,12 +28,8 @@ std::vector<CombineInstance>& Pieces() {
 
 DecalSegment::DecalSegment(int index, const Track& track, float dist, float lateral, float height, float width,
                            float segmentLength)
-    : Segment(index, dist, segmentLength, track),
-      Mesh(TrackBuilder::GetMeshPool().AllocateMesh()),
-      m_width(width),
-      m_height(height),
-      m_dist(dist),
-      m_lateral(lateral) {}
+    : DecalSegment(index, track, dist, lateral, height, width, FrameAt(track, dist),
+                   FrameAt(track, dist + segmentLength)) {}
 
 DecalSegment::DecalSegment(int index, const Track& track, float dist, float lateral, float height, float width,
                            const Frame& start, const Frame& end)
