@@ -130,11 +130,13 @@ bool App::RunOneFrame() {
   if (!m_quitRequested && !m_quitSent) {
     PlatformEvents events;
     m_platform->Poll(m_input, events);
-    if (events.pauseChanged) {
+    if (events.pauseChanged && events.paused != m_paused) {
+      m_paused = events.paused;
       m_world->BroadcastPause(events.paused);
       AudioSystem::Of(*m_world).SetPaused(events.paused);
       // A phone may end a game in the background without a word: what it stored is on disk first.
       if (events.paused && m_prefs) m_prefs->Save();
+      if (!events.paused) m_clock.Resume();
     }
     if (events.quit) m_quitRequested = true;  // the window is closing: no further frame
   }
@@ -149,6 +151,13 @@ bool App::RunOneFrame() {
 
   RenderScene& scene = RenderScene::Of(*m_world);
   scene.SetScreenSize(m_platform->Width(), m_platform->Height());
+  if (m_paused) {
+    // In the background game time stands still: the scene is only drawn again, as it was, for a
+    // window that is uncovered while it has no focus.
+    m_platform->Render(scene);
+    m_platform->Present();
+    return true;
+  }
   m_world->Step(NextFrameTime());
   m_platform->Render(scene);
   if (!m_options.screenshot.empty() && m_world->GetTime().FrameCount() == m_options.screenshotFrame) {
@@ -183,8 +192,14 @@ int App::Status() const {
 
 int App::Run() {
   m_pacer.Begin(std::chrono::steady_clock::now());
-  while (RunOneFrame())
-    if (auto until = m_pacer.After(std::chrono::steady_clock::now())) std::this_thread::sleep_until(*until);
+  while (RunOneFrame()) {
+    if (m_paused) {
+      std::this_thread::sleep_for(kPausedPoll);  // nothing moves: look for the way back now and then
+      m_pacer.Begin(std::chrono::steady_clock::now());
+    } else if (auto until = m_pacer.After(std::chrono::steady_clock::now())) {
+      std::this_thread::sleep_until(*until);
+    }
+  }
   if (!m_options.screenshot.empty() && !m_screenshotTaken)
     Log::Error("Screenshot ", m_options.screenshot, ": the run ended before frame ", m_options.screenshotFrame,
                "; nothing was written");

@@ -49,6 +49,9 @@ class App {
   int Status() const;
   Resources& GetResources() { return *m_resources; }
   const AppOptions& Options() const { return m_options; }
+  // True between the platform's pause (focus lost, minimised, sent to the background) and its
+  // resume: frames then draw the still scene and step nothing, so game time stops.
+  bool Paused() const { return m_paused; }
   // How Run spends the rest of each frame (paced to 60 a second, or flat out).
   const FramePacer& Pacer() const { return m_pacer; }
 
@@ -69,6 +72,8 @@ class App {
   std::unique_ptr<PreferenceStore> m_prefs;
   std::unique_ptr<Services> m_services;
   std::unique_ptr<World> m_world;
+  static constexpr std::chrono::milliseconds kPausedPoll{50};
+  bool m_paused = false;
   bool m_quitRequested = false;
   bool m_quitSent = false;
   int m_status = 0;

@@ -220,6 +220,9 @@ TEST(FrameClock, MeasuresRealTimeClampedToATenthOfASecond) {
   EXPECT_NEAR(0.1f, clock.Next(t + 16ms + 2s), 1e-6f) << "a stall counts as one slow frame";
   EXPECT_EQ(0.0f, clock.Next(t + 1s)) << "a clock going back gives an empty frame, never a negative one";
   EXPECT_NEAR(0.05f, clock.Next(t + 1050ms), 1e-6f);
+  clock.Resume();
+  EXPECT_NEAR(1.0f / 60.0f, clock.Next(t + 60s), 1e-6f) << "the time away is not a frame";
+  EXPECT_NEAR(0.02f, clock.Next(t + 60s + 20ms), 1e-6f) << "measured from the resumed frame on";
 
   FrameClock fixed(0.25f);
   EXPECT_EQ(0.25f, fixed.Next(t));
@@ -278,8 +281,10 @@ TEST(App, DeliversPauseResumeAndQuitFromThePlatformAndFeedsItsInput) {
 
   EXPECT_EQ(0, app.Run());
   EXPECT_EQ((std::vector<std::string>{"pause", "resume", "quit"}), journal);
-  EXPECT_EQ(3, app.GetWorld().GetTime().FrameCount()) << "the quit comes before a fourth frame is stepped";
-  EXPECT_EQ(3, events.rendered);
+  EXPECT_EQ(2, app.GetWorld().GetTime().FrameCount())
+      << "the paused frame steps nothing, and the quit comes before another is stepped";
+  EXPECT_NEAR(0.2, app.GetWorld().GetTime().GameTime(), 1e-6) << "game time stood still while paused";
+  EXPECT_EQ(3, events.rendered) << "a paused frame still draws the still scene";
   EXPECT_TRUE(Input::Of(app.GetWorld()).IsScreenHeld()) << "the platform's pointer reaches the world's input";
   EXPECT_EQ(300, RenderScene::Of(app.GetWorld()).ScreenWidth());
 }
