@@ -6,7 +6,8 @@
 
 namespace qw {
 
-LogFile::LogFile(const std::filesystem::path& path, std::size_t maxBytes) : m_path(path.string()), m_maxBytes(maxBytes) {
+LogFile::LogFile(const std::filesystem::path& path, std::size_t maxBytes)
+    : m_path(path.string()), m_maxBytes(maxBytes) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) {
@@ -48,8 +49,8 @@ void LogFile::Write(LogLevel level, std::string_view line) {
       Put(last);
       std::fflush(m_file);
       m_stopped = true;
-    } else if (Put(prefix) && Put(line) && Put("\n")) {
-      m_written += size;
+    } else if (Put(prefix) && Put(line) && Put("\n") && !std::ferror(m_file)) {
+      m_written += size;  // a failed write shows at the newline's flush, in the stream's error flag
     } else {
       m_stopped = true;
       char why[512];

@@ -180,3 +180,19 @@ TEST_F(LogFileTest, WritingALineDuringPlayAllocatesNothing) {
   EXPECT_EQ(0u, text.find("AIPlayer3 OnBoatFrontEnterRamp JumpRamp0 at 12.5\n"));
   EXPECT_NE(std::string::npos, text.find("later lines are not kept"));
 }
+
+// A file that opens but takes nothing (a full disk) is one warning naming it; later lines still go on.
+TEST_F(LogFileTest, AFileThatTakesNothingIsOneWarningAndTheLogGoesOn) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  LogCapture below;
+  {
+    LogFile file("/dev/full");
+    ASSERT_TRUE(file.IsOpen());
+    for (int i = 0; i < 3; ++i) Log::Info("Level placed at ", i);
+  }
+  ASSERT_EQ(4u, below.Lines().size());
+  EXPECT_EQ(LogLevel::Warning, below.Lines()[0].level);
+  EXPECT_EQ("log: cannot write /dev/full (No space left on device); later lines are not kept in it",
+            below.Lines()[0].text);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ("Level placed at " + std::to_string(i), below.Lines()[1 + i].text);
+}
