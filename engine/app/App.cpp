@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "audio/OpenAlBackend.h"
 #include "core/Log.h"
+#include "core/LogFile.h"
 #include "fracture/FractureComponents.h"
 #include "gui/GuiComponents.h"
 #include "particles/ParticleComponents.h"
@@ -101,7 +104,7 @@ bool App::Start() {
   else
     m_services = std::make_unique<RecordingServices>(m_options.dataDir);
   m_world->SetService<Services>(m_services.get());
-  AudioSystem::Of(*m_world).SetBackend(SelectAudioBackend(m_options.headless));
+  AudioSystem::Of(*m_world).SetBackend(SelectAudioBackend(m_options.headless, m_options.verbose));
   try {
     m_world->Instantiate(*scene);
   } catch (const AssetError& e) {
@@ -218,10 +221,22 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
     std::fputs(AppUsage(gameFlags).c_str(), stdout);
     return 0;
   }
-  if (!parsed.options->dumpTemplate.empty()) {
+  // The console gets warnings and errors; information lines only with --verbose. Put back at the
+  // end, for a test that runs the program inside its own process.
+  struct ConsoleLevel {
+    LogLevel before = Log::MinLevel();
+    ~ConsoleLevel() { Log::SetMinLevel(before); }
+  } consoleLevel;
+  Log::SetMinLevel(parsed.options->verbose ? LogLevel::Info : LogLevel::Warning);
+  if (!parsed.options->dumpTemplate.empty()) {  // a dump touches no stored file, the log's included
     App app(*parsed.options, registrations);
     return app.DumpTemplate(parsed.options->dumpTemplate);
   }
+  // Every line of the run, the window's and the sound device's included, is kept in the data
+  // folder; the previous run's log is kept beside it.
+  std::optional<LogFile> logFile;
+  if (!parsed.options->dataDir.empty())
+    logFile.emplace(std::filesystem::path(parsed.options->dataDir) / "quillwave.log");
   std::unique_ptr<Platform> platform;
   if (!parsed.options->headless) {
     WindowOptions window;

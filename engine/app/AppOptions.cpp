@@ -51,6 +51,7 @@ std::string AppUsage(const std::vector<GameFlag>& gameFlags) {
          "  --screenshot FILE  write a PNG of one frame to FILE, then quit\n"
          "  --screenshot-frame N\n"
          "                     the frame that --screenshot writes (default 1)\n"
+         "  --verbose          print information lines too (they are always in quillwave.log in the data folder)\n"
          "  --help             show this text\n" +
          (game.empty() ? std::string() : "designer tools:\n" + game);
 }
@@ -89,6 +90,8 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
       options.headless = true;
     } else if (flag == "--help" || flag == "-h") {
       options.help = true;
+    } else if (flag == "--verbose") {
+      options.verbose = true;
     } else if (flag == "--frames") {
       if (!value(text) || !ParseNumber(text, options.frames) || options.frames < 0)
         return fail("--frames needs a whole number of frames, 0 or more");

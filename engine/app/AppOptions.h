@@ -40,6 +40,7 @@ struct AppOptions {
   std::string screenshot;   // write a PNG of frame screenshotFrame here, then quit
   int screenshotFrame = 1;
   bool help = false;
+  bool verbose = false;  // information lines on the console too, and the sound library's own messages
   std::vector<std::pair<std::string, std::string>> gameValues;  // game flags given, in order
 };
 

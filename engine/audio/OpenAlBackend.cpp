@@ -4,6 +4,7 @@
 #include <alc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -11,9 +12,22 @@
 #include "audio/NullAudioBackend.h"
 #include "core/Log.h"
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#define QW_HAS_ALSA 1
+#endif
+
 namespace qw {
 
 namespace {
+
+#ifdef QW_HAS_ALSA
+// alsa-lib's snd_lib_error_handler_t. The library is opened by name, not linked: it is only there
+// for OpenAL's ALSA backend, and the handler set here is the one OpenAL's copy of it then uses.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 class OpenAlBackend final : public AudioBackend {
  public:
@@ -158,14 +172,29 @@ std::unique_ptr<AudioBackend> CreateOpenAlBackend(std::string& error) {
   return std::make_unique<OpenAlBackend>(device, context);
 }
 
-std::unique_ptr<AudioBackend> SelectAudioBackend(bool headless) {
+void QuietSoundLibraries() {
+  static bool quiet = false;
+  if (quiet) return;
+  quiet = true;
+  ::setenv("ALSOFT_LOGLEVEL", "0", 0);  // a value the user gave is kept
+#ifdef QW_HAS_ALSA
+  // Kept open for the rest of the run, so the handler stays set when OpenAL loads the library.
+  if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    if (auto set = reinterpret_cast<AlsaSetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+      set(&DropAlsaMessage);
+  }
+#endif
+}
+
+std::unique_ptr<AudioBackend> SelectAudioBackend(bool headless, bool libraryMessages) {
   if (headless) {
     Log::Info("audio: headless; the game is muted");
     return std::make_unique<NullAudioBackend>();
   }
+  if (!libraryMessages) QuietSoundLibraries();
   std::string error;
   if (auto device = CreateOpenAlBackend(error)) return device;
-  Log::Info("audio: no sound device (", error, "); the game is muted");
+  Log::Warning("audio: no sound device (", error, "); the game is muted");
   return std::make_unique<NullAudioBackend>();
 }
 

@@ -11,7 +11,9 @@ namespace {
 LogSink* g_sink = nullptr;
 LogLevel g_minLevel = LogLevel::Info;
 
-const char* Prefix(LogLevel level) {
+}  // namespace
+
+const char* Log::Prefix(LogLevel level) {
   switch (level) {
     case LogLevel::Info: return "";
     case LogLevel::Warning: return "warning: ";
@@ -19,13 +21,16 @@ const char* Prefix(LogLevel level) {
   }
   return "";
 }
-}  // namespace
 
 void Log::Write(LogLevel level, std::string_view line) {
   if (g_sink) {
     g_sink->Write(level, line);
     return;
   }
+  WriteConsole(level, line);
+}
+
+void Log::WriteConsole(LogLevel level, std::string_view line) {
   if (level < g_minLevel) return;
   std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
 }
@@ -68,6 +73,7 @@ LogSink* Log::SetSink(LogSink* sink) {
 }
 
 void Log::SetMinLevel(LogLevel level) { g_minLevel = level; }
+LogLevel Log::MinLevel() { return g_minLevel; }
 
 LogCapture::LogCapture() : m_previous(Log::SetSink(this)) {}
 LogCapture::~LogCapture() { Log::SetSink(m_previous); }

@@ -1,6 +1,6 @@
 #pragma once
-// The engine log: info, warning and error lines. Lines go to stderr unless a sink is installed;
-// tests install a LogCapture to read what was written.
+// The engine log: info, warning and error lines. Lines go to the console (stderr) unless a sink is
+// installed; the game installs a LogFile, tests a LogCapture to read what was written.
 
 #include <sstream>
 #include <string>
@@ -70,8 +70,15 @@ class Log {
 
   // Installs a sink and returns the one it replaces (nullptr means stderr).
   static LogSink* SetSink(LogSink* sink);
-  // Lines below this level are dropped (the game's --quiet sets Warning).
+  // Lines below this level stay off the console (the game sets Warning unless --verbose); a sink
+  // still gets every line.
   static void SetMinLevel(LogLevel level);
+  static LogLevel MinLevel();
+  // The console's part of a line: stderr, with the level's prefix, when the line is at or above
+  // the console's level. A sink that keeps lines elsewhere passes them on here.
+  static void WriteConsole(LogLevel level, std::string_view line);
+  // "warning: ", "error: ", or nothing for an info line.
+  static const char* Prefix(LogLevel level);
 
   // Parts a line can hold without the heap: text, characters, whole numbers and reals (printed as
   // a stream prints them, six significant digits).

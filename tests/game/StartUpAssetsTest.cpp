@@ -139,6 +139,11 @@ TEST_F(StartUpAssets, ADamagedStartUpAssetStopsStartUpWithOneLine) {
     const LogCapture::Line& line = log.Lines().front();
     EXPECT_EQ(LogLevel::Error, line.level);
     for (const std::string& piece : c.line) EXPECT_NE(std::string::npos, line.text.find(piece)) << line.text;
-    EXPECT_FALSE(fs::exists(data)) << "nothing is stored or recorded for a run that did not start";
+    // Nothing is stored or recorded for a run that did not start: its data folder holds its log alone,
+    // which keeps the line.
+    std::vector<std::string> stored;
+    for (const auto& entry : fs::directory_iterator(data)) stored.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"quillwave.log"}, stored);
+    EXPECT_NE(std::string::npos, ReadBytes(data / "quillwave.log").find("error: " + line.text)) << line.text;
   }
 }
