@@ -1,10 +1,15 @@
 #include "app/App.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
+#include "app/ReplaySetup.h"
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "audio/OpenAlBackend.h"
@@ -16,6 +21,7 @@
 #include "platform/PngWriter.h"
 #include "render/RenderComponents.h"
 #include "render/RenderScene.h"
+#include "scene/StateHash.h"
 #include "scene/TemplateJson.h"
 #include "services/DisabledServices.h"
 #include "services/InterstitialAd.h"
@@ -41,6 +47,22 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
       m_platform(std::move(platform)),
       m_clock(m_options.fixedDt),
       m_pacer(m_options.fixedDt, m_options.vsync) {
+  if (!m_options.replay.empty()) {
+    if (!m_options.replayInput) PrepareReplay(m_options, m_replayRefusal);
+    m_replay = m_options.replayInput;
+  }
+  if (m_replay) {
+    // A replay touches nothing stored: it runs on a scratch folder holding the record it started from.
+    static std::atomic<int> replays{0};
+    m_replayData = std::filesystem::temp_directory_path() /
+                   ("qw-replay-" + std::to_string(::getpid()) + "-" + std::to_string(replays++));
+    std::error_code ec;
+    std::filesystem::remove_all(m_replayData, ec);
+    std::filesystem::create_directories(m_replayData, ec);
+    if (!m_replay->Header.StoredRecord.empty())
+      std::ofstream(m_replayData / PreferenceStore::kFileName, std::ios::binary) << m_replay->Header.StoredRecord;
+    m_options.dataDir = m_replayData.string();
+  }
   if (!m_platform) m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
   // The engine's own components are always there.
   RegisterRenderComponents(m_registry);
@@ -66,6 +88,30 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
   m_world->AddSystem(m_input);
   m_input.SetScreenSize(static_cast<float>(m_platform->Width()), static_cast<float>(m_platform->Height()));
   RenderScene::Of(*m_world).SetScreenSize(m_platform->Width(), m_platform->Height());
+  if (m_replay) {
+    // The recorded input only, from the recorded screen size on (the devices and scripts are ignored).
+    m_input.SetScreenSize(static_cast<float>(m_replay->Header.Width), static_cast<float>(m_replay->Header.Height));
+    m_input.SetReplaying(true);
+    return;
+  }
+  if (!m_options.touch.empty()) {
+    std::string error;
+    if (auto script = TouchScript::Parse(m_options.touch, error)) {
+      m_input.SetTouchScript(*script);
+    } else {
+      Log::Error("Touches \"", m_options.touch, "\": ", error, "; nothing is touched");
+    }
+  }
+  if (!m_options.record.empty()) {
+    m_recorder = std::make_unique<InputRecorder>(
+        RecordingHeaderFor(m_options, m_platform->Width(), m_platform->Height()));
+    if (m_recorder->HeaderFits()) {
+      m_input.SetListener(m_recorder.get());
+    } else {
+      Log::Error("Recording ", m_options.record, ": the scene, flags or stored record are too long for a replay file; nothing is recorded");
+      m_recorder.reset();
+    }
+  }
   if (!m_options.hold.empty()) {
     std::string error;
     if (auto script = HoldScript::Parse(m_options.hold, error)) {
@@ -77,15 +123,25 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
 }
 
 App::~App() {
+  if (m_recorder && m_recorder->Unwritten()) WriteRecording();
+  m_input.SetListener(nullptr);
   m_world.reset();  // components may still read templates, the store and the services while shutting down
   m_services.reset();
   m_prefs.reset();
   m_resources.reset();
+  if (!m_replayData.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_replayData, ec);
+  }
 }
 
 bool App::Start() {
   // Every asset start-up needs is read first: a bad one stops here with its one line, before any
   // stored file, service or sound device is touched and before a component wakes on defaults.
+  if (!m_replayRefusal.empty()) {
+    Log::Error(m_replayRefusal);
+    return false;
+  }
   Node* scene = nullptr;
   try {
     scene = &m_resources->LoadTemplate(m_options.scene);
@@ -130,17 +186,24 @@ bool App::RunOneFrame() {
   if (!m_quitRequested && !m_quitSent) {
     PlatformEvents events;
     m_platform->Poll(m_input, events);
-    if (events.pauseChanged) {
+    // A replay pauses where the recording did, not where this window does.
+    if (events.pauseChanged && !m_replay) {
       m_world->BroadcastPause(events.paused);
       AudioSystem::Of(*m_world).SetPaused(events.paused);
       // A phone may end a game in the background without a word: what it stored is on disk first.
       if (events.paused && m_prefs) m_prefs->Save();
+      if (m_recorder) {
+        m_recorder->NotePause(events.paused ? PauseChange::Paused : PauseChange::Resumed);
+        if (events.paused) WriteRecording();
+      }
     }
     if (events.quit) m_quitRequested = true;  // the window is closing: no further frame
   }
+  if (m_replay && m_replayFrame >= m_replay->Frames.size()) m_quitRequested = true;  // the recorded run ended here
   if (m_quitRequested || (m_options.frames >= 0 && m_world->GetTime().FrameCount() >= m_options.frames)) {
     if (!m_quitSent) {
       m_quitSent = true;
+      EndRun();
       m_world->BroadcastQuit();
       if (m_prefs) m_prefs->Save();
     }
@@ -149,7 +212,7 @@ bool App::RunOneFrame() {
 
   RenderScene& scene = RenderScene::Of(*m_world);
   scene.SetScreenSize(m_platform->Width(), m_platform->Height());
-  m_world->Step(NextFrameTime());
+  m_world->Step(m_replay ? ReplayFrame() : NextFrameTime());
   m_platform->Render(scene);
   if (!m_options.screenshot.empty() && m_world->GetTime().FrameCount() == m_options.screenshotFrame) {
     TakeScreenshot();
@@ -158,6 +221,38 @@ bool App::RunOneFrame() {
   m_platform->Present();
   return true;
 }
+
+float App::ReplayFrame() {
+  const RecordedFrame& frame = m_replay->Frames[m_replayFrame++];
+  if (frame.Pause != PauseChange::None) {
+    const bool paused = frame.Pause == PauseChange::Paused;
+    m_world->BroadcastPause(paused);
+    AudioSystem::Of(*m_world).SetPaused(paused);
+  }
+  for (std::uint32_t i = 0; i < frame.EventCount; ++i) m_input.Replay(m_replay->Events[frame.FirstEvent + i]);
+  return frame.FrameTime;
+}
+
+void App::WriteRecording() {
+  std::string error;
+  if (m_recorder->Recording().WriteFile(m_options.record, error)) {
+    m_recorder->MarkWritten();
+    return;
+  }
+  Log::Error("Recording ", m_options.record, ": ", error);
+  m_status = 1;
+}
+
+void App::EndRun() {
+  m_exitHash = StateHash();
+  if (m_recorder || m_replay) Log::Info("State hash: ", FormatStateHash(*m_exitHash));
+  if (m_recorder) {
+    WriteRecording();
+    Log::Info("Recording of ", m_recorder->Recording().Frames.size(), " frames written to ", m_options.record);
+  }
+}
+
+std::uint64_t App::StateHash() const { return HashWorldState(*m_world); }
 
 void App::TakeScreenshot() {
   m_screenshotTaken = true;
@@ -206,6 +301,14 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
   if (!parsed.options->dumpTemplate.empty()) {
     App app(*parsed.options, registrations);
     return app.DumpTemplate(parsed.options->dumpTemplate);
+  }
+  // Before the window: a replay runs at the recorded size.
+  if (!parsed.options->replay.empty()) {
+    std::string error;
+    if (!PrepareReplay(*parsed.options, error)) {
+      std::fprintf(stderr, "quillwave: %s\n", error.c_str());
+      return 1;
+    }
   }
   std::unique_ptr<Platform> platform;
   if (!parsed.options->headless) {
