@@ -9,6 +9,7 @@ namespace {
 constexpr Target kTargets[] = {
     {"record", StoredRecord}, {"prefs", PreferenceFile}, {"asset", AssetJson},
     {"png", PngImage},        {"wav", WavSound},         {"font", TrueTypeFont},
+    {"replay", ReplayFile},
 };
 }  // namespace
 

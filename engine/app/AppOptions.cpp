@@ -50,7 +50,7 @@ std::string AppUsage(const std::vector<GameFlag>& gameFlags) {
          "  --msaa N           multisample samples per pixel: 0 (none), 2, 4 (default) or 8; none where not offered\n"
          "  --hold PATTERN     hold the screen at these seconds of game time, e.g. \"0.0-2.5,3.0-6.0\"\n"
          "  --touch TOUCHES    touch the screen at X,Y (fractions from the top-left) from START to END\n"
-         "                     seconds of game time, e.g. \"0.5,0.68@1-1.2;0.5,0.5@4-60\"\n"
+         "                     seconds of game time, e.g. \"0.5,0.77@1-1.1;0.5,0.5@4.5-60\"\n"
          "  --record FILE      write the run's frame times and input to FILE, to replay it\n"
          "  --replay FILE      run FILE's recorded seed, frame times and input (not the devices)\n"
          "  --screenshot FILE  write a PNG of one frame to FILE, then quit\n"
@@ -138,7 +138,7 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
       std::string why;
       if (!HoldScript::Parse(options.hold, why)) return fail("--hold: " + why);
     } else if (flag == "--touch") {
-      if (!value(options.touch)) return fail("--touch needs touches such as \"0.5,0.68@1-1.2\"");
+      if (!value(options.touch)) return fail("--touch needs touches such as \"0.5,0.77@1-1.1\"");
       std::string why;
       if (!TouchScript::Parse(options.touch, why)) return fail("--touch: " + why);
     } else if (flag == "--record") {

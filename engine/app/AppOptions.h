@@ -40,7 +40,7 @@ struct AppOptions {
   std::string gl = "auto";  // "auto" (ES 3.0, else desktop 3.3 core), "es" or "core"
   int multisample = 4;      // samples per pixel asked of the window (0: none); none when not offered
   std::string hold;         // scripted screen holds, "0.0-2.5,3.0-6.0" seconds of game time
-  std::string touch;        // scripted touches, "0.5,0.68@1.0-1.2;0.5,0.5@3.5-60" (screen fractions from the top-left)
+  std::string touch;        // scripted touches, "0.5,0.77@1-1.1;0.5,0.5@4.5-60" (screen fractions from the top-left)
   std::string record;       // write the run's frame times and input here at the end (and on pause)
   std::string replay;       // run this recording's frame times and input instead of the devices
   // The recording --replay names, once read and checked (PrepareReplay); an App given replay

@@ -1,5 +1,5 @@
 #pragma once
-// Scripted touches that name where they land, "0.5,0.68@1.0-1.2; 0.5,0.5@3.5-60": each piece is a
+// Scripted touches that name where they land, "0.5,0.77@1-1.1; 0.5,0.5@4.5-60": each piece is a
 // finger down at X,Y at START and up at END, in seconds of game time. X and Y are fractions of the
 // screen from its top-left corner as a player sees it (0..1, y down). Unlike a HoldScript, whose
 // presses have no place, a touch is a real finger: it presses the button it lands on. Touches may

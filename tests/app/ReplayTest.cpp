@@ -106,7 +106,7 @@ TEST(AppOptions, ReadsTouchRecordAndReplayFlags) {
       {{"--touch", "0.5,0.5@1-2;2,0.5@1-2"},
        R"(--touch: piece 2 ("2,0.5@1-2"): the position must lie on the screen (0 to 1 each way))"},
       {{"--touch", "0.5@1"}, R"(--touch: piece 1 ("0.5@1"): expected X,Y@START-END, such as "0.5,0.7@1-1.2")"},
-      {{"--touch"}, R"(--touch needs touches such as "0.5,0.68@1-1.2")"},
+      {{"--touch"}, R"(--touch needs touches such as "0.5,0.77@1-1.1")"},
       {{"--record"}, "--record needs a file name"},
       {{"--replay", ""}, "--replay needs a file name"},
       {{"--replay", "run.qwr", "--hold", "0-1"}, combined},
