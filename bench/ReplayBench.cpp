@@ -97,7 +97,8 @@ void BM_ReadAnHoursRecording(benchmark::State& state) {
   for (std::uint32_t f = 0; f < 60 * 60 * 60; ++f) {
     const std::uint32_t events = f % 2;
     hour.Frames.push_back({1.0f / 60.0f, PauseChange::None, static_cast<std::uint32_t>(hour.Events.size()), events});
-    if (events) hour.Events.push_back({InputEventKind::FingerMove, false, 1, Vec2(static_cast<float>(f % 540), 400.0f)});
+    if (events)
+      hour.Events.push_back({InputEventKind::FingerMove, false, 1, Vec2(static_cast<float>(f % 540), 400.0f)});
   }
   const std::string bytes = hour.ToBytes();
   std::string error;

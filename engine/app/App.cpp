@@ -103,12 +103,13 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
     }
   }
   if (!m_options.record.empty()) {
-    m_recorder = std::make_unique<InputRecorder>(
-        RecordingHeaderFor(m_options, m_platform->Width(), m_platform->Height()));
+    m_recorder =
+        std::make_unique<InputRecorder>(RecordingHeaderFor(m_options, m_platform->Width(), m_platform->Height()));
     if (m_recorder->HeaderFits()) {
       m_input.SetListener(m_recorder.get());
     } else {
-      Log::Error("Recording ", m_options.record, ": the scene, flags or stored record are too long for a replay file; nothing is recorded");
+      Log::Error("Recording ", m_options.record,
+                 ": the scene, flags or stored record are too long for a replay file; nothing is recorded");
       m_recorder.reset();
     }
   }

@@ -46,7 +46,7 @@ struct AppOptions {
   // The recording --replay names, once read and checked (PrepareReplay); an App given replay
   // without it reads the file itself.
   std::shared_ptr<const InputRecording> replayInput;
-  std::string screenshot;   // write a PNG of frame screenshotFrame here, then quit
+  std::string screenshot;  // write a PNG of frame screenshotFrame here, then quit
   int screenshotFrame = 1;
   bool help = false;
   std::vector<std::pair<std::string, std::string>> gameValues;  // game flags given, in order

@@ -33,12 +33,8 @@ const Input& Input::Of(const World& world) {
 void Input::MouseDown(Vec2 position) { Take(At(InputEventKind::MouseDown, position)); }
 void Input::MouseUp(Vec2 position) { Take(At(InputEventKind::MouseUp, position)); }
 void Input::MouseMove(Vec2 position) { Take(At(InputEventKind::MouseMove, position)); }
-void Input::FingerDown(std::int64_t finger, Vec2 position) {
-  Take(At(InputEventKind::FingerDown, position, finger));
-}
-void Input::FingerMove(std::int64_t finger, Vec2 position) {
-  Take(At(InputEventKind::FingerMove, position, finger));
-}
+void Input::FingerDown(std::int64_t finger, Vec2 position) { Take(At(InputEventKind::FingerDown, position, finger)); }
+void Input::FingerMove(std::int64_t finger, Vec2 position) { Take(At(InputEventKind::FingerMove, position, finger)); }
 void Input::FingerUp(std::int64_t finger, Vec2 position) { Take(At(InputEventKind::FingerUp, position, finger)); }
 void Input::SpaceDown() { Take(Signal(InputEventKind::SpaceDown)); }
 void Input::SpaceUp() { Take(Signal(InputEventKind::SpaceUp)); }

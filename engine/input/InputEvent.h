@@ -27,9 +27,9 @@ inline constexpr int kInputEventKinds = 12;
 
 struct InputEvent {
   InputEventKind Kind = InputEventKind::MouseMove;
-  bool Held = false;         // CodeHold, ScriptHold
-  std::int64_t Finger = 0;   // Finger*
-  Vec2 Position{0.0f};       // mouse and finger events, ScreenSize
+  bool Held = false;        // CodeHold, ScriptHold
+  std::int64_t Finger = 0;  // Finger*
+  Vec2 Position{0.0f};      // mouse and finger events, ScreenSize
 };
 
 // Hears every event input takes in, in the order it takes them, and the end of each frame's latch.

@@ -25,7 +25,8 @@ void InputRecorder::OnInputEvent(const InputEvent& event) { m_recording.Events.p
 void InputRecorder::OnInputLatched(float frameTime) {
   const std::size_t end = m_recording.Events.size();
   m_recording.Frames.push_back({frameTime, std::exchange(m_pause, PauseChange::None),
-                                static_cast<std::uint32_t>(m_frameStart), static_cast<std::uint32_t>(end - m_frameStart)});
+                                static_cast<std::uint32_t>(m_frameStart),
+                                static_cast<std::uint32_t>(end - m_frameStart)});
   m_frameStart = end;
   m_unwritten = true;
 }

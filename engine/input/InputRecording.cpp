@@ -128,7 +128,8 @@ std::string Read(Reader& in, InputRecording& recording) {
   std::uint32_t stored = 0;
   if (!in.Number(stored)) return "cut short in the header";
   if (stored > R::kMaxStoredRecord)
-    return "the stored record is " + std::to_string(stored) + " bytes, more than " + std::to_string(R::kMaxStoredRecord);
+    return "the stored record is " + std::to_string(stored) + " bytes, more than " +
+           std::to_string(R::kMaxStoredRecord);
   if (!in.Bytes(stored, header.StoredRecord)) return "cut short in the stored record";
 
   std::uint32_t frames = 0, events = 0;
@@ -244,7 +245,8 @@ std::optional<InputRecording> InputRecording::ReadFile(const std::filesystem::pa
       return std::nullopt;
     }
     if (size > kMaxFileBytes) {
-      error = "is " + std::to_string(size) + " bytes, more than a replay may be (" + std::to_string(kMaxFileBytes) + ")";
+      error =
+          "is " + std::to_string(size) + " bytes, more than a replay may be (" + std::to_string(kMaxFileBytes) + ")";
       return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);

@@ -80,7 +80,8 @@ bool TouchScript::Add(float x, float y, double start, double end) {
 
 std::string_view TouchScript::Problem(float x, float y, double start, double end) {
   if (!std::isfinite(x) || !std::isfinite(y)) return "the position must be finite";
-  if (!(x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f)) return "the position must lie on the screen (0 to 1 each way)";
+  if (!(x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f))
+    return "the position must lie on the screen (0 to 1 each way)";
   if (!std::isfinite(start) || !std::isfinite(end)) return "the times must be finite";
   if (start < 0) return "the start must not be negative";
   if (!(end > start)) return "the end must come after the start";

@@ -29,7 +29,8 @@ void HashNode(const Node& node, Fnv& fnv) {
   const std::uint64_t length = node.Name().size();
   fnv.Value(length);  // so "ab"+"c" and "a"+"bc" differ
   fnv.Bytes(node.Name().data(), node.Name().size());
-  const unsigned char flags = static_cast<unsigned char>((node.ActiveSelf() ? 1 : 0) | (node.ActiveInHierarchy() ? 2 : 0));
+  const unsigned char flags =
+      static_cast<unsigned char>((node.ActiveSelf() ? 1 : 0) | (node.ActiveInHierarchy() ? 2 : 0));
   fnv.Value(flags);
   const Mat4& m = node.LocalToWorld();
   float values[16];

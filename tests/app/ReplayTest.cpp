@@ -13,8 +13,8 @@
 #include "app/BuildIdentity.h"
 #include "core/Log.h"
 #include "input/InputRecording.h"
-#include "scene/StateHash.h"
 #include "scene/Component.h"
+#include "scene/StateHash.h"
 #include "support/TempFolder.h"
 
 using namespace qw;
@@ -134,8 +134,8 @@ TEST(App, ARecordedRunReplaysWithItsPausesInputAndEnd) {
   EXPECT_TRUE(log.Contains(LogLevel::Info, "State hash: "));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "Recording of 12 frames written to "));
   // What the journal shows came from the window and the script, so the replay has them to match.
-  EXPECT_EQ((std::vector<std::string>{"up", "held", "pause", "up", "up", "resume", "up", "held", "up", "up", "held", "up",
-                                      "up", "up"}),
+  EXPECT_EQ((std::vector<std::string>{"up", "held", "pause", "up", "up", "resume", "up", "held", "up", "up", "held",
+                                      "up", "up", "up"}),
             original.journal);
 
   // With no frame time or seed given, and a window of its own whose clicks and pauses come a frame
@@ -193,11 +193,15 @@ TEST(App, ReplaysFromAnotherBuildSeedOrFormatOrDamagedAreRefusedInOneLine) {
          o.seedGiven = true;
        },
        "recorded with seed 7, the command line gives seed 8"},
-      {"flags.qwr", [&] { return bytes; }, [](AppOptions& o) { o.gameValues = {{"--race", "1"}}; },
+      {"flags.qwr", [&] { return bytes; },
+       [](AppOptions& o) {
+         o.gameValues = {{"--race", "1"}};
+       },
        "recorded with no game flags, the command line gives \"--race 1\""},
       {"version.qwr", [&] { return std::string(bytes).replace(8, 4, std::string("\x07\0\0\0", 4)); }, none,
        "made with replay format 7, this build reads format 1"},
-      {"truncated.qwr", [&] { return bytes.substr(0, bytes.size() - 3); }, none, "it claims 5 frames, more than its 42 bytes can hold"},
+      {"truncated.qwr", [&] { return bytes.substr(0, bytes.size() - 3); }, none,
+       "it claims 5 frames, more than its 42 bytes can hold"},
       {"garbage.qwr", [] { return std::string(300, '\x5a'); }, none, "not a replay file (no QWREPLAY mark)"},
       {"missing.qwr", [] { return std::string(); }, none, "cannot be read (No such file or directory)"},
   };

@@ -44,8 +44,10 @@ InputRecording Sample() {
               Event(InputEventKind::ScreenSize, {1024, 768}),
               Event(InputEventKind::CodeHold, {}, 0, true),
               Event(InputEventKind::ScriptHold, {}, 0, false)};
-  r.Frames = {{0.0f, PauseChange::None, 0, 3}, {0.0166667f, PauseChange::Paused, 3, 0},
-              {0.1f, PauseChange::Resumed, 3, 9}, {1.0f, PauseChange::None, 12, 0}};
+  r.Frames = {{0.0f, PauseChange::None, 0, 3},
+              {0.0166667f, PauseChange::Paused, 3, 0},
+              {0.1f, PauseChange::Resumed, 3, 9},
+              {1.0f, PauseChange::None, 12, 0}};
   return r;
 }
 
@@ -135,7 +137,8 @@ TEST(InputRecording, RefusesDamagedFilesSayingWhatIsWrong) {
       {"a PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "not a replay file (no QWREPLAY mark)"},
       {"another format version", with(kVersionAt, std::string("\x02\0\0\0", 4)),
        "made with replay format 2, this build reads format 1"},
-      {"format 0", with(kVersionAt, std::string("\0\0\0\0", 4)), "made with replay format 0, this build reads format 1"},
+      {"format 0", with(kVersionAt, std::string("\0\0\0\0", 4)),
+       "made with replay format 0, this build reads format 1"},
       {"a build identity past its bound", with(kBuildLengthAt, "\xff\xff"),
        "the header's build identity is 65535 bytes, more than 4096"},
       {"frames claimed past the file", with(framesAt, "\xff\xff\xff\x0f"),
@@ -146,7 +149,8 @@ TEST(InputRecording, RefusesDamagedFilesSayingWhatIsWrong) {
        "the frames hold 12 events, the file claims 13"},
       {"a frame with more events than claimed", with(frame1 + 5, std::string("\x0d\0\0\0", 4)),
        "frame 1: more events than the file claims"},
-      {"a negative frame time", with(frame1, std::string("\0\0\x80\xbf", 4)), "frame 1: the frame time is not 0 to 1 seconds"},
+      {"a negative frame time", with(frame1, std::string("\0\0\x80\xbf", 4)),
+       "frame 1: the frame time is not 0 to 1 seconds"},
       {"a frame time that is no number", with(frame1, std::string("\0\0\xc0\x7f", 4)),
        "frame 1: the frame time is not 0 to 1 seconds"},
       {"an unknown pause change", with(frame1 + 4, "\x03"), "frame 1: the pause change is 3 (0, 1 or 2)"},
@@ -169,11 +173,14 @@ TEST(InputRecording, RefusesHeaderValuesOutOfBounds) {
     std::string error;
   };
   const Case cases[] = {
-      {"no width", [](InputRecording& r) { r.Header.Width = 0; }, "the header's screen size 0x960 is not 1 to 16384 pixels each way"},
+      {"no width", [](InputRecording& r) { r.Header.Width = 0; },
+       "the header's screen size 0x960 is not 1 to 16384 pixels each way"},
       {"too tall", [](InputRecording& r) { r.Header.Height = 16385; },
        "the header's screen size 540x16385 is not 1 to 16384 pixels each way"},
       {"too many game flags",
-       [](InputRecording& r) { r.Header.GameValues.assign(65, {"--race", "0"}); },
+       [](InputRecording& r) {
+         r.Header.GameValues.assign(65, {"--race", "0"});
+       },
        "the header names 65 game flags, more than 64"},
       {"a long scene", [](InputRecording& r) { r.Header.Scene.assign(4097, 's'); },
        "the header's scene is 4097 bytes, more than 4096"},

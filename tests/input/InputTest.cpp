@@ -425,8 +425,7 @@ TEST(Input, ARecordingReplaysTheSameFrames) {
   }
   EXPECT_EQ(trace, traceAgain);
   // Every source took part, so the comparison means something.
-  for (const char* part : {"held pressed", "released"})
-    EXPECT_NE(std::string::npos, trace.find(part)) << part;
+  for (const char* part : {"held pressed", "released"}) EXPECT_NE(std::string::npos, trace.find(part)) << part;
 
   // One event changed: the replay differs from then on.
   InputRecording changed = recording;
@@ -446,7 +445,9 @@ TEST(Input, ARecordingReplaysTheSameFrames) {
 TEST(Input, TheListenerHearsEveryCallerAndEveryScriptChange) {
   struct Heard final : InputListener {
     std::string kinds;
-    void OnInputEvent(const InputEvent& event) override { kinds += static_cast<char>('a' + static_cast<int>(event.Kind)); }
+    void OnInputEvent(const InputEvent& event) override {
+      kinds += static_cast<char>('a' + static_cast<int>(event.Kind));
+    }
     void OnInputLatched(float) override { kinds += '|'; }
   } heard;
   Rig rig;

@@ -40,16 +40,22 @@ TEST(StateHash, EveryPartOfANodeCounts) {
   };
   const Case cases[] = {
       {"a name", [](World& w) { w.Find("Wake")->SetName("Wakf"); }},
-      {"names split differently", [](World& w) {
+      {"names split differently",
+       [](World& w) {
          w.Find("Boat")->SetName("BoatW");
          w.Find("Wake")->SetName("ake");
        }},
       {"an active flag", [](World& w) { w.Find("Boat")->SetActive(false); }},
       {"a parent's active flag, seen below it", [](World& w) { w.Find("Track")->SetActive(false); }},
       {"a position by its last bit",
-       [](World& w) { w.Find("Boat")->SetLocalPosition({1.0f, 2.0f, std::nextafter(3.0f, 4.0f)}); }},
+       [](World& w) {
+         w.Find("Boat")->SetLocalPosition({1.0f, 2.0f, std::nextafter(3.0f, 4.0f)});
+       }},
       {"a rotation", [](World& w) { w.Find("Wake")->SetLocalRotation(glm::angleAxis(0.001f, Vec3(0, 1, 0))); }},
-      {"a scale", [](World& w) { w.Find("Track")->SetLocalScale({1.0f, 1.0f, 2.0f}); }},
+      {"a scale",
+       [](World& w) {
+         w.Find("Track")->SetLocalScale({1.0f, 1.0f, 2.0f});
+       }},
       {"a node moved to another parent", [](World& w) { w.Find("Wake")->SetParent(w.Find("Track"), true); }},
       {"another node", [](World& w) { w.CreateNode("Coin"); }},
       {"game time", [](World& w) { w.Step(0.0f); }},
