@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GameComponents.h"
 #include "app/App.h"
@@ -84,6 +85,15 @@ void BM_StateHashOfARace(benchmark::State& state) {
   }
   std::uint64_t hash = 0;
   for (auto _ : state) benchmark::DoNotOptimize(hash ^= race.app->StateHash());
+  std::int64_t nodes = 0;
+  std::vector<const Node*> open{&race.app->GetWorld().Root()};
+  while (!open.empty()) {
+    const Node* node = open.back();
+    open.pop_back();
+    ++nodes;
+    for (std::size_t i = 0; i < node->ChildCount(); ++i) open.push_back(node->Child(i));
+  }
+  state.counters["nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_StateHashOfARace)->Unit(benchmark::kMicrosecond);
 
