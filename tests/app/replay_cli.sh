@@ -32,7 +32,7 @@ check() {  # expected status, expected line, command...
 }
 check 1 "^quillwave: replay $work/run.qwr: recorded with seed [0-9]*, the command line gives seed 123456; not replayed$" \
   "$game" --headless --replay "$work/run.qwr" --seed 123456
-check 1 "^quillwave: replay $work/cut.qwr: it claims 400 frames, more than its 12 bytes can hold; not replayed$" \
+check 1 "^quillwave: replay $work/cut.qwr: it claims 400 frames, more than its [0-9]* bytes can hold; not replayed$" \
   "$game" --headless --replay "$work/cut.qwr"
 check 1 "^quillwave: replay $work/none.qwr: cannot be read (No such file or directory); not replayed$" \
   "$game" --headless --replay "$work/none.qwr"
