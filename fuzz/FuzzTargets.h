@@ -36,6 +36,9 @@ Outcome PngImage(std::string_view bytes);
 Outcome WavSound(std::string_view bytes);
 // A .ttf read as a font, then one atlas baked and a few glyphs and kerning pairs looked up.
 Outcome TrueTypeFont(std::string_view bytes);
+// A replay file (--replay) read by InputRecording; what it accepts must write back byte for byte,
+// and its frames are fed through input as a replay feeds them.
+Outcome ReplayFile(std::string_view bytes);
 
 // Ends the process with the message when a reader breaks a promise.
 void Expect(bool condition, const char* promise);

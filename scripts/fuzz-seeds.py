@@ -125,3 +125,26 @@ if not made:
     print("fuzz-seeds: fontTools is missing (python3-fonttools); the font target starts from the whole UI font")
     for path in sorted(generated.rglob("*.ttf")):
         write("font", path.name, path.read_bytes())
+
+# Replay files (engine/input/InputRecording.h): a header, then frames of events of every kind.
+def replay(frames, build=b"0.1.0-abc123-Debug", version=1, stored=b"", values=((b"--race", b"0"),)):
+    def text(t):
+        return struct.pack("<H", len(t)) + t
+    out = b"QWREPLAY" + struct.pack("<I", version) + text(build) + struct.pack("<QII", 7, 540, 960) + text(b"scenes/Main")
+    out += b"\x01" + struct.pack("<H", len(values)) + b"".join(text(n) + text(v) for n, v in values)
+    out += struct.pack("<I", len(stored)) + stored
+    events = sum(len(f[2]) for f in frames)
+    out += struct.pack("<II", len(frames), events)
+    for dt, pause, evs in frames:
+        out += struct.pack("<fBI", dt, pause, len(evs)) + b"".join(evs)
+    return out
+
+def at(kind, x, y):
+    return struct.pack("<Bff", kind, x, y)
+def finger(kind, id, x, y):
+    return struct.pack("<Bqff", kind, id, x, y)
+every_kind = [at(0, 10, 20), at(2, 11, 21), at(1, 12, 22), finger(3, 5, 1, 2), finger(4, 5, 3, 4), finger(5, 5, 5, 6),
+              b"\x06", b"\x07", b"\x08", at(9, 1024, 768), b"\x0a\x01", b"\x0b\x00"]
+write("replay", "every-kind", replay([(1 / 60, 0, every_kind[:4]), (0.1, 1, []), (0.05, 2, every_kind[4:])]))
+write("replay", "empty", replay([], values=()))
+write("replay", "stored-record", replay([(0.0, 0, [])], stored=b'{"Quillwave::PlayerPrefs": "1,2,3,True,True,False,"}'))

@@ -1,12 +1,17 @@
 #include "app/App.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <fstream>
 #include <thread>
 
+#include "app/ReplaySetup.h"
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "audio/OpenAlBackend.h"
@@ -19,6 +24,7 @@
 #include "platform/PngWriter.h"
 #include "render/RenderComponents.h"
 #include "render/RenderScene.h"
+#include "scene/StateHash.h"
 #include "scene/TemplateJson.h"
 #include "services/DisabledServices.h"
 #include "services/InterstitialAd.h"
@@ -44,6 +50,22 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
       m_platform(std::move(platform)),
       m_clock(m_options.fixedDt),
       m_pacer(m_options.fixedDt, m_options.vsync) {
+  if (!m_options.replay.empty()) {
+    if (!m_options.replayInput) PrepareReplay(m_options, m_replayRefusal);
+    m_replay = m_options.replayInput;
+  }
+  if (m_replay) {
+    // A replay touches nothing stored: it runs on a scratch folder holding the record it started from.
+    static std::atomic<int> replays{0};
+    m_replayData = std::filesystem::temp_directory_path() /
+                   ("qw-replay-" + std::to_string(::getpid()) + "-" + std::to_string(replays++));
+    std::error_code ec;
+    std::filesystem::remove_all(m_replayData, ec);
+    std::filesystem::create_directories(m_replayData, ec);
+    if (!m_replay->Header.StoredRecord.empty())
+      std::ofstream(m_replayData / PreferenceStore::kFileName, std::ios::binary) << m_replay->Header.StoredRecord;
+    m_options.dataDir = m_replayData.string();
+  }
   if (!m_platform) m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
   // The engine's own components are always there.
   RegisterRenderComponents(m_registry);
@@ -69,6 +91,31 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
   m_world->AddSystem(m_input);
   m_input.SetScreenSize(static_cast<float>(m_platform->Width()), static_cast<float>(m_platform->Height()));
   RenderScene::Of(*m_world).SetScreenSize(m_platform->Width(), m_platform->Height());
+  if (m_replay) {
+    // The recorded input only, from the recorded screen size on (the devices and scripts are ignored).
+    m_input.SetScreenSize(static_cast<float>(m_replay->Header.Width), static_cast<float>(m_replay->Header.Height));
+    m_input.SetReplaying(true);
+    return;
+  }
+  if (!m_options.touch.empty()) {
+    std::string error;
+    if (auto script = TouchScript::Parse(m_options.touch, error)) {
+      m_input.SetTouchScript(*script);
+    } else {
+      Log::Error("Touches \"", m_options.touch, "\": ", error, "; nothing is touched");
+    }
+  }
+  if (!m_options.record.empty()) {
+    m_recorder =
+        std::make_unique<InputRecorder>(RecordingHeaderFor(m_options, m_platform->Width(), m_platform->Height()));
+    if (m_recorder->HeaderFits()) {
+      m_input.SetListener(m_recorder.get());
+    } else {
+      Log::Error("Recording ", m_options.record,
+                 ": the scene, flags or stored record are too long for a replay file; nothing is recorded");
+      m_recorder.reset();
+    }
+  }
   if (!m_options.hold.empty()) {
     std::string error;
     if (auto script = HoldScript::Parse(m_options.hold, error)) {
@@ -80,15 +127,25 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
 }
 
 App::~App() {
+  if (m_recorder && m_recorder->Unwritten()) WriteRecording();
+  m_input.SetListener(nullptr);
   m_world.reset();  // components may still read templates, the store and the services while shutting down
   m_services.reset();
   m_prefs.reset();
   m_resources.reset();
+  if (!m_replayData.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_replayData, ec);
+  }
 }
 
 bool App::Start() {
   // Every asset start-up needs is read first: a bad one stops here with its one line, before any
   // stored file, service or sound device is touched and before a component wakes on defaults.
+  if (!m_replayRefusal.empty()) {
+    Log::Error(m_replayRefusal);
+    return false;
+  }
   Node* scene = nullptr;
   try {
     scene = &m_resources->LoadTemplate(m_options.scene);
@@ -133,19 +190,26 @@ bool App::RunOneFrame() {
   if (!m_quitRequested && !m_quitSent) {
     PlatformEvents events;
     m_platform->Poll(m_input, events);
-    if (events.pauseChanged && events.paused != m_paused) {
+    // A replay pauses where the recording did, not where this window does.
+    if (events.pauseChanged && !m_replay && events.paused != m_paused) {
       m_paused = events.paused;
       m_world->BroadcastPause(events.paused);
       AudioSystem::Of(*m_world).SetPaused(events.paused);
       // A phone may end a game in the background without a word: what it stored is on disk first.
       if (events.paused && m_prefs) m_prefs->Save();
       if (!events.paused) m_clock.Resume();
+      if (m_recorder) {
+        m_recorder->NotePause(events.paused ? PauseChange::Paused : PauseChange::Resumed);
+        if (events.paused) WriteRecording();
+      }
     }
     if (events.quit) m_quitRequested = true;  // the window is closing: no further frame
   }
+  if (m_replay && m_replayFrame >= m_replay->Frames.size()) m_quitRequested = true;  // the recorded run ended here
   if (m_quitRequested || (m_options.frames >= 0 && m_world->GetTime().FrameCount() >= m_options.frames)) {
     if (!m_quitSent) {
       m_quitSent = true;
+      EndRun();
       m_world->BroadcastQuit();
       if (m_prefs) m_prefs->Save();
     }
@@ -161,7 +225,7 @@ bool App::RunOneFrame() {
     m_platform->Present();
     return true;
   }
-  m_world->Step(NextFrameTime());
+  m_world->Step(m_replay ? ReplayFrame() : NextFrameTime());
   m_platform->Render(scene);
   if (!m_options.screenshot.empty() && m_world->GetTime().FrameCount() == m_options.screenshotFrame) {
     TakeScreenshot();
@@ -170,6 +234,39 @@ bool App::RunOneFrame() {
   m_platform->Present();
   return true;
 }
+
+float App::ReplayFrame() {
+  const RecordedFrame& frame = m_replay->Frames[m_replayFrame++];
+  auto deliver = [this](bool paused) {
+    m_world->BroadcastPause(paused);
+    AudioSystem::Of(*m_world).SetPaused(paused);
+  };
+  if (frame.Pause == PauseChange::Paused || frame.Pause == PauseChange::PausedAndResumed) deliver(true);
+  if (frame.Pause == PauseChange::Resumed || frame.Pause == PauseChange::PausedAndResumed) deliver(false);
+  for (std::uint32_t i = 0; i < frame.EventCount; ++i) m_input.Replay(m_replay->Events[frame.FirstEvent + i]);
+  return frame.FrameTime;
+}
+
+void App::WriteRecording() {
+  std::string error;
+  if (m_recorder->Recording().WriteFile(m_options.record, error)) {
+    m_recorder->MarkWritten();
+    return;
+  }
+  Log::Error("Recording ", m_options.record, ": ", error);
+  m_status = 1;
+}
+
+void App::EndRun() {
+  m_exitHash = StateHash();
+  if (m_recorder || m_replay) Log::Info("State hash: ", FormatStateHash(*m_exitHash));
+  if (m_recorder) {
+    WriteRecording();
+    Log::Info("Recording of ", m_recorder->Recording().Frames.size(), " frames written to ", m_options.record);
+  }
+}
+
+std::uint64_t App::StateHash() const { return HashWorldState(*m_world); }
 
 void App::TakeScreenshot() {
   m_screenshotTaken = true;
@@ -231,6 +328,15 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
   if (!parsed.options->dumpTemplate.empty()) {  // a dump touches no stored file, the log's included
     App app(*parsed.options, registrations);
     return app.DumpTemplate(parsed.options->dumpTemplate);
+  }
+  // Before the window and the log: a replay runs at the recorded size, and one refused leaves no
+  // log behind.
+  if (!parsed.options->replay.empty()) {
+    std::string error;
+    if (!PrepareReplay(*parsed.options, error)) {
+      std::fprintf(stderr, "quillwave: %s\n", error.c_str());
+      return 1;
+    }
   }
   // Every line of the run, the window's and the sound device's included, is kept in the data
   // folder; the previous run's log is kept beside it.

@@ -3,13 +3,17 @@
 // one frame and never blocks or sleeps, so a browser can drive it; Run is the native loop around it.
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/AppOptions.h"
 #include "app/FrameClock.h"
 #include "app/FramePacer.h"
 #include "input/Input.h"
+#include "input/InputRecorder.h"
 #include "platform/Platform.h"
 #include "prefs/PreferenceStore.h"
 #include "scene/ComponentRegistry.h"
@@ -54,10 +58,21 @@ class App {
   bool Paused() const { return m_paused; }
   // How Run spends the rest of each frame (paced to 60 a second, or flat out).
   const FramePacer& Pacer() const { return m_pacer; }
+  // The world's state hash now (scene/StateHash.h), and the one taken when the run ended (before
+  // the quit hooks; printed as "State hash: <16 hex digits>" when recording or replaying).
+  std::uint64_t StateHash() const;
+  std::optional<std::uint64_t> ExitStateHash() const { return m_exitHash; }
+  // The run being recorded (--record), or nullptr.
+  const InputRecorder* Recorder() const { return m_recorder.get(); }
 
  private:
   float NextFrameTime();
   void TakeScreenshot();
+  // Feeds the next recorded frame's pause change and input; its frame time.
+  float ReplayFrame();
+  void WriteRecording();
+  // The run is over: its hash is taken (and printed) and the recording written.
+  void EndRun();
 
   AppOptions m_options;
   std::unique_ptr<Platform> m_platform;
@@ -79,6 +94,13 @@ class App {
   int m_status = 0;
   bool m_screenshotTaken = false;
   std::vector<RGBA32> m_pixels;
+  // --record and --replay.
+  std::unique_ptr<InputRecorder> m_recorder;
+  std::shared_ptr<const InputRecording> m_replay;
+  std::size_t m_replayFrame = 0;
+  std::filesystem::path m_replayData;  // the scratch data folder a replay runs on
+  std::string m_replayRefusal;         // why the replay cannot run (Start says it)
+  std::optional<std::uint64_t> m_exitHash;
 };
 
 // The whole program: parses argv, starts the app and runs it; returns the process exit status

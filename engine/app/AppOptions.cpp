@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "input/HoldScript.h"
+#include "input/TouchScript.h"
 
 namespace qw {
 
@@ -48,6 +49,10 @@ std::string AppUsage(const std::vector<GameFlag>& gameFlags) {
          "  --gl API           auto (OpenGL ES 3.0, else desktop 3.3 core), es or core\n"
          "  --msaa N           multisample samples per pixel: 0 (none), 2, 4 (default) or 8; none where not offered\n"
          "  --hold PATTERN     hold the screen at these seconds of game time, e.g. \"0.0-2.5,3.0-6.0\"\n"
+         "  --touch TOUCHES    touch the screen at X,Y (fractions from the top-left) from START to END\n"
+         "                     seconds of game time, e.g. \"0.5,0.77@1-1.1;0.5,0.5@4.5-60\"\n"
+         "  --record FILE      write the run's frame times and input to FILE, to replay it\n"
+         "  --replay FILE      run FILE's recorded seed, frame times and input (not the devices)\n"
          "  --screenshot FILE  write a PNG of one frame to FILE, then quit\n"
          "  --screenshot-frame N\n"
          "                     the frame that --screenshot writes (default 1)\n"
@@ -135,6 +140,14 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
       if (!value(options.hold)) return fail("--hold needs a pattern such as \"0.0-2.5,3.0-6.0\"");
       std::string why;
       if (!HoldScript::Parse(options.hold, why)) return fail("--hold: " + why);
+    } else if (flag == "--touch") {
+      if (!value(options.touch)) return fail("--touch needs touches such as \"0.5,0.77@1-1.1\"");
+      std::string why;
+      if (!TouchScript::Parse(options.touch, why)) return fail("--touch: " + why);
+    } else if (flag == "--record") {
+      if (!value(options.record) || options.record.empty()) return fail("--record needs a file name");
+    } else if (flag == "--replay") {
+      if (!value(options.replay) || options.replay.empty()) return fail("--replay needs a file name");
     } else if (flag == "--screenshot") {
       if (!value(options.screenshot) || options.screenshot.empty()) return fail("--screenshot needs a file name");
     } else if (flag == "--screenshot-frame") {
@@ -166,6 +179,8 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
   if (!options.screenshot.empty() && options.frames >= 0 && options.frames < options.screenshotFrame)
     return fail("--frames " + std::to_string(options.frames) + " ends the run before --screenshot-frame " +
                 std::to_string(options.screenshotFrame));
+  if (!options.replay.empty() && (!options.hold.empty() || !options.touch.empty() || !options.record.empty()))
+    return fail("--replay plays the recorded input, so it takes no --hold, --touch or --record");
   if (!options.screenshot.empty() && options.headless)
     return fail(
         "--screenshot draws a frame, so it cannot run --headless (with no display, set SDL_VIDEODRIVER=offscreen)");

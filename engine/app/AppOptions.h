@@ -2,12 +2,15 @@
 // The game's command line.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qw {
+
+struct InputRecording;
 
 // A flag the game adds to the engine's own, for its designer tools ("--view-track PATH"). Giving
 // it starts `scene` instead of the usual start scene (when set); the value reaches the game
@@ -37,7 +40,13 @@ struct AppOptions {
   std::string gl = "auto";  // "auto" (ES 3.0, else desktop 3.3 core), "es" or "core"
   int multisample = 4;      // samples per pixel asked of the window (0: none); none when not offered
   std::string hold;         // scripted screen holds, "0.0-2.5,3.0-6.0" seconds of game time
-  std::string screenshot;   // write a PNG of frame screenshotFrame here, then quit
+  std::string touch;        // scripted touches, "0.5,0.77@1-1.1;0.5,0.5@4.5-60" (screen fractions from the top-left)
+  std::string record;       // write the run's frame times and input here at the end (and on pause)
+  std::string replay;       // run this recording's frame times and input instead of the devices
+  // The recording --replay names, once read and checked (PrepareReplay); an App given replay
+  // without it reads the file itself.
+  std::shared_ptr<const InputRecording> replayInput;
+  std::string screenshot;  // write a PNG of frame screenshotFrame here, then quit
   int screenshotFrame = 1;
   bool help = false;
   bool verbose = false;  // information lines on the console too, and the sound library's own messages

@@ -16,12 +16,21 @@
 // first finger down (when it lifts, the oldest finger still down takes over). Presses and releases
 // without a position (space bar, script, code) report the screen centre once SetScreenSize is
 // called, the last pointer position before that.
+//
+// Everything fed (by any caller: the platform, a test, a game-side bot) and every change a script
+// makes reaches a listener as an InputEvent, in order, and the listener hears when each frame is
+// latched: that is a recording. While replaying, the feeding methods and the scripts are ignored and
+// only Replay feeds, so a recorded run's input comes back exactly, whoever fed it the first time.
 
 #include <array>
 #include <cstdint>
 
+#include <vector>
+
 #include "core/Math.h"
 #include "input/HoldScript.h"
+#include "input/InputEvent.h"
+#include "input/TouchScript.h"
 #include "scene/World.h"
 
 namespace qw {
@@ -30,6 +39,8 @@ class Input : public WorldSystem {
  public:
   // Fingers beyond this many at once are ignored.
   static constexpr int MaxFingers = 10;
+  // Scripted touches are fingers numbered from here (far from any device's finger ids).
+  static constexpr std::int64_t ScriptFingerBase = -(std::int64_t{1} << 62);
 
   // The world's input (its Input service), or an idle one that is never held when none is set.
   static const Input& Of(const World& world);
@@ -46,7 +57,7 @@ class Input : public WorldSystem {
   // The window lost focus: the mouse, fingers and space bar let go (their later up events do
   // nothing). The script and the code hold are not devices and keep holding.
   void ReleaseAll();
-  void SetScreenSize(float width, float height) { m_screenSize = Vec2(width, height); }
+  void SetScreenSize(float width, float height);
 
   // ---- scripted ----
   // Game time is the world's own (absolute, not counted from the call). Holds wholly in the past
@@ -54,6 +65,19 @@ class Input : public WorldSystem {
   void SetHoldScript(HoldScript script);
   void ClearHoldScript() { SetHoldScript(HoldScript()); }
   void SetScriptedHold(bool held);
+  // Touches on game time, fed as fingers in PreUpdate (each a finger of its own); touches that
+  // have started when it is set go down at once, those wholly in the past are not replayed. A focus
+  // loss lifts a scripted finger like any other.
+  void SetTouchScript(const TouchScript& script);
+
+  // ---- recording and replay ----
+  // The listener hears every event taken in from now on (nullptr: none). Not owned.
+  void SetListener(InputListener* listener) { m_listener = listener; }
+  // While replaying, the feeding methods above and the scripts are ignored.
+  void SetReplaying(bool replaying) { m_replaying = replaying; }
+  bool Replaying() const { return m_replaying; }
+  // Feeds a recorded event as it was taken in the first time (the listener does not hear it).
+  void Replay(const InputEvent& event) { Apply(event); }
 
   void PreUpdate(World& world) override;
 
@@ -73,6 +97,18 @@ class Input : public WorldSystem {
     Vec2 position;
   };
 
+  struct TouchEdge {
+    double time;
+    int touch;  // index in m_touches
+    bool down;
+  };
+
+  // A feeding method's event: heard and applied unless replaying.
+  void Take(const InputEvent& event);
+  void Apply(const InputEvent& event);
+  void FollowTouches(double now);
+  void ScriptFinger(int touch, bool down);
+
   bool DeviceHeld() const { return m_mouseDown || m_fingerCount > 0 || m_spaceDown || m_codeHold; }
   int FindFinger(std::int64_t finger) const;
   // Brings the held signal up to date, noting an edge where it changes; at is where the change
@@ -90,7 +126,13 @@ class Input : public WorldSystem {
   bool m_scriptFresh = false;  // set since the last frame: sample it before following its changes
   bool m_scriptHeld = false;   // the script's state at m_sampledAt
   double m_sampledAt = 0.0;    // game time of the last frame
+  std::vector<ScriptedTouch> m_touches;
+  std::vector<TouchEdge> m_touchEdges;  // every touch's down and up, in order of time
+  std::size_t m_nextTouchEdge = 0;
+  bool m_touchesFresh = false;
   Vec2 m_screenSize{0.0f};
+  InputListener* m_listener = nullptr;
+  bool m_replaying = false;
   Vec2 m_pointer{0.0f};
 
   // The held signal and its edges since the last frame.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input/Input.h"
+#include "input/InputRecorder.h"
 #include "support/AllocationCounter.h"
 
 using namespace qw;
@@ -53,6 +54,12 @@ struct Rig {
     std::optional<HoldScript> script = HoldScript::Parse(text, error);
     ASSERT_TRUE(script) << error;
     input.SetHoldScript(std::move(*script));
+  }
+  void Touches(const char* text) {
+    std::string error;
+    std::optional<TouchScript> script = TouchScript::Parse(text, error);
+    ASSERT_TRUE(script) << error;
+    input.SetTouchScript(*script);
   }
 };
 
@@ -271,6 +278,194 @@ TEST(Input, TheScriptFollowsGameTime) {
   }
 }
 
+TEST(Input, ScriptedTouchesLandWhereTheyAreAimed) {
+  {
+    // Fractions from the top-left as a player sees the screen; input's pixels run from the bottom-left.
+    Rig rig;
+    rig.Touches("0.25,0.1@0.5-1.5");
+    EXPECT_EQ("PHR..", rig.Trace(5));
+    EXPECT_EQ(Vec2(200, 540), rig.input.PressPosition());
+    EXPECT_EQ(Vec2(200, 540), rig.input.ReleasePosition());
+    EXPECT_EQ(Vec2(200, 540), rig.input.PointerPosition());
+  }
+  {
+    SCOPED_TRACE("the corners");
+    Rig rig;
+    rig.Touches("0,0@0-0.1;1,1@1.1-1.2");
+    EXPECT_EQ("T.T", rig.Trace(3));
+    EXPECT_EQ(Vec2(800, 0), rig.input.PressPosition());
+    rig.Touches("0,0@2-2.1");
+    rig.Trace(3);
+    EXPECT_EQ(Vec2(0, 600), rig.input.PressPosition());
+  }
+  {
+    SCOPED_TRACE("overlapping touches are two fingers; the first down is the pointer");
+    Rig rig;
+    rig.Touches("0.9,0.5@1-3;0.1,0.5@0.5-2");
+    EXPECT_EQ("PH", rig.Trace(2));
+    EXPECT_EQ(Vec2(80, 300), rig.input.PointerPosition());
+    EXPECT_EQ("HHHR.", rig.Trace(5));
+    EXPECT_EQ(Vec2(720, 300), rig.input.ReleasePosition());
+  }
+  {
+    SCOPED_TRACE("one touch lifting where the next lands: two presses");
+    Rig rig;
+    rig.Touches("0.5,0.5@0.5-1;0.5,0.5@1-1.5");
+    EXPECT_EQ("PBR", rig.Trace(3));
+  }
+  {
+    SCOPED_TRACE("set during play: a touch under way lands at once, past ones are skipped");
+    Rig rig;
+    rig.Trace(4);  // game time 2
+    rig.Touches("0.5,0.5@0-1;0.5,0.5@1.5-2.6;0.5,0.5@3.6-4.6");
+    EXPECT_EQ("PR.PHR.", rig.Trace(7));
+  }
+  {
+    SCOPED_TRACE("replacing the script lifts its fingers");
+    Rig rig;
+    rig.Touches("0.5,0.5@0.5-9");
+    EXPECT_EQ("PH", rig.Trace(2));
+    rig.Touches("");
+    EXPECT_EQ("R.", rig.Trace(2));
+  }
+  {
+    SCOPED_TRACE("a hold and a touch together hold until both let go");
+    Rig rig;
+    rig.Script("0.5-2");
+    rig.Touches("0.5,0.2@1-3");
+    EXPECT_EQ("PHHHHR.", rig.Trace(7));
+    EXPECT_EQ(Vec2(400, 480), rig.input.ReleasePosition());
+  }
+}
+
+namespace {
+
+// What a frame latched, in full: edges, held, and the three positions.
+struct Latched {
+  std::string seen;
+  Vec2 press, release, pointer;
+  bool operator==(const Latched&) const = default;
+};
+Latched LatchedOf(const Input& input) {
+  return {Seen(input), input.PressPosition(), input.ReleasePosition(), input.PointerPosition()};
+}
+
+// Feeds a mixed run: devices between frames, a component feeding during its Update (as a bot
+// would), a code hold, a hold script and touches, a focus loss and a resize.
+class Feeder : public Component {
+  QW_COMPONENT(Feeder)
+
+ public:
+  int frame = 0;
+  void Update() override {
+    if (++frame % 7 == 3) GetWorld().GetService<Input>()->FingerDown(40, kD);
+    if (frame % 7 == 5) GetWorld().GetService<Input>()->FingerUp(40, kC);
+  }
+};
+
+std::vector<Latched> RunMixed(Rig& rig, int frames, const std::function<float(int)>& frameTime) {
+  rig.world.CreateNode("Feeder").AddComponent<Feeder>();
+  rig.Script("0.3-0.5, 1.2-1.9");
+  rig.Touches("0.5,0.9@0.7-0.72;0.1,0.1@2-2.6");
+  std::vector<Latched> latched;
+  for (int f = 0; f < frames; ++f) {
+    if (f == 2) rig.input.MouseDown(kA);
+    if (f == 3) rig.input.MouseMove(kB);
+    if (f == 4) rig.input.MouseUp(kC);
+    if (f == 6) rig.input.SpaceDown();
+    if (f == 9) rig.input.SpaceUp();
+    if (f == 11) rig.input.SetScriptedHold(true);
+    if (f == 13) rig.input.SetScriptedHold(false);
+    if (f == 15) {
+      rig.input.FingerDown(1, kA);
+      rig.input.FingerMove(1, kB);
+    }
+    if (f == 17) rig.input.ReleaseAll();
+    if (f == 18) rig.input.SetScreenSize(1024, 768);
+    rig.world.Step(frameTime(f));
+    latched.push_back(LatchedOf(rig.input));
+  }
+  return latched;
+}
+
+}  // namespace
+
+TEST(Input, ARecordingReplaysTheSameFrames) {
+  auto frameTime = [](int f) { return 0.05f + 0.01f * static_cast<float>(f % 5); };
+  Rig recorded;
+  InputRecorder recorder(RecordingHeader{});
+  recorded.input.SetListener(&recorder);
+  const std::vector<Latched> original = RunMixed(recorded, 40, frameTime);
+  const InputRecording& recording = recorder.Recording();
+  ASSERT_EQ(original.size(), recording.Frames.size());
+  EXPECT_EQ(frameTime(7), recording.Frames[7].FrameTime);
+
+  // The replay ignores whatever else feeds it (devices, scripts, a bot) and takes the recording only.
+  Rig replayed;
+  replayed.input.SetReplaying(true);
+  replayed.world.CreateNode("Feeder").AddComponent<Feeder>();
+  replayed.Script("0-100");
+  replayed.Touches("0.5,0.5@0-100");
+  std::vector<Latched> again;
+  for (const RecordedFrame& frame : recording.Frames) {
+    replayed.input.MouseDown(kD);
+    replayed.input.SpaceDown();
+    for (std::uint32_t i = 0; i < frame.EventCount; ++i) replayed.input.Replay(recording.Events[frame.FirstEvent + i]);
+    replayed.world.Step(frame.FrameTime);
+    again.push_back(LatchedOf(replayed.input));
+  }
+  ASSERT_EQ(original.size(), again.size());
+  std::string trace, traceAgain;
+  for (std::size_t f = 0; f < original.size(); ++f) {
+    trace += original[f].seen + "|";
+    traceAgain += again[f].seen + "|";
+    EXPECT_EQ(original[f].press, again[f].press) << "frame " << f;
+    EXPECT_EQ(original[f].release, again[f].release) << "frame " << f;
+    EXPECT_EQ(original[f].pointer, again[f].pointer) << "frame " << f;
+  }
+  EXPECT_EQ(trace, traceAgain);
+  // Every source took part, so the comparison means something.
+  for (const char* part : {"held pressed", "released"}) EXPECT_NE(std::string::npos, trace.find(part)) << part;
+
+  // One event changed: the replay differs from then on.
+  InputRecording changed = recording;
+  for (InputEvent& event : changed.Events)
+    if (event.Kind == InputEventKind::MouseDown) event.Position = kD;
+  Rig other;
+  other.input.SetReplaying(true);
+  std::vector<Latched> differing;
+  for (const RecordedFrame& frame : changed.Frames) {
+    for (std::uint32_t i = 0; i < frame.EventCount; ++i) other.input.Replay(changed.Events[frame.FirstEvent + i]);
+    other.world.Step(frame.FrameTime);
+    differing.push_back(LatchedOf(other.input));
+  }
+  EXPECT_NE(original, differing);
+}
+
+TEST(Input, TheListenerHearsEveryCallerAndEveryScriptChange) {
+  struct Heard final : InputListener {
+    std::string kinds;
+    void OnInputEvent(const InputEvent& event) override {
+      kinds += static_cast<char>('a' + static_cast<int>(event.Kind));
+    }
+    void OnInputLatched(float) override { kinds += '|'; }
+  } heard;
+  Rig rig;
+  rig.input.SetListener(&heard);
+  rig.Script("0.4-0.6");
+  rig.Touches("0.5,0.5@0.5-0.55");
+  rig.input.SetScreenSize(800, 600);  // no change: no event
+  rig.input.MouseDown(kA);
+  rig.world.Step(0.25f);  // the fresh hold script's state at 0
+  rig.world.Step(0.25f);  // the hold starts, the touch lands
+  rig.world.Step(0.25f);  // the hold ends, the touch lifts
+  rig.input.ReleaseAll();
+  rig.input.SetScreenSize(640, 480);
+  rig.world.Step(0.25f);
+  // a MouseDown, l ScriptHold, d FingerDown, f FingerUp, i ReleaseAll, j ScreenSize.
+  EXPECT_EQ("al|ld|lf|ij|", heard.kinds);
+}
+
 TEST(Input, ComponentsSeeTheFramesLatchedState) {
   Rig rig;
   auto& reader = rig.world.CreateNode("Reader").AddComponent<InputReader>();
@@ -294,6 +489,9 @@ TEST(Input, ComponentsSeeTheFramesLatchedState) {
 TEST(Input, FeedingAndFramesAllocateNothing) {
   Rig rig;
   rig.Script("0-0.3, 0.5-0.6, 1-1.1, 2-3");
+  rig.Touches("0.5,0.5@0.2-0.4;0.1,0.9@0.3-2;0.5,0.5@2.5-2.6");
+  InputRecorder recorder(RecordingHeader{});  // recording too: its room is reserved at the start
+  rig.input.SetListener(&recorder);
   rig.world.Step(0.01f);
   const std::int64_t before = AllocationCount();
   for (int frame = 0; frame < 300; ++frame) {
@@ -311,4 +509,6 @@ TEST(Input, FeedingAndFramesAllocateNothing) {
     (void)Input::Of(rig.world).IsScreenHeld();
   }
   EXPECT_EQ(0, AllocationCount() - before);
+  EXPECT_EQ(301u, recorder.Recording().Frames.size());
+  EXPECT_GT(recorder.Recording().Events.size(), 300u * 7) << "every feeding call was recorded";
 }

@@ -1,0 +1,31 @@
+# cmake -DSOURCE_DIR=... -DOUTPUT=... -DVERSION=... -DBUILD_TYPE=... -P WriteBuildIdentity.cmake
+# Writes OUTPUT (a C++ source defining qw::BuildIdentity()) when its text would change.
+find_package(Git QUIET)
+set(commit "nogit")
+set(dirty "")
+if(GIT_FOUND)
+  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} rev-parse --short=12 HEAD
+                  OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE headStatus ERROR_QUIET)
+  if(headStatus EQUAL 0 AND head)
+    set(commit "${head}")
+    # Changes to tracked files only: a build folder inside the tree is no change to the source.
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} status --porcelain --untracked-files=no
+                    OUTPUT_VARIABLE changes RESULT_VARIABLE statusStatus ERROR_QUIET)
+    if(NOT statusStatus EQUAL 0 OR changes)
+      set(dirty "-dirty")
+    endif()
+  endif()
+endif()
+if(NOT BUILD_TYPE)
+  set(BUILD_TYPE "NoType")
+endif()
+set(identity "${VERSION}-${commit}${dirty}-${BUILD_TYPE}")
+set(text "// Made at build time by tools/buildid; do not edit.\n#include \"app/BuildIdentity.h\"\n\nnamespace qw {\nstd::string_view BuildIdentity() { return \"${identity}\"; }\n}  // namespace qw\n")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+else()
+  set(old "")
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE "${OUTPUT}" "${text}")
+endif()
