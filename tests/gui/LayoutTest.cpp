@@ -53,7 +53,7 @@ TEST(CanvasScale, ExpandFitsTheWholeReferenceOnTheScreenAndGrowsTheCanvasAlongTh
       {540, 1170, 1080, 2340},     // a taller phone: more height
       {768, 1024, 1440, 1920},     // a tablet upright: more width
       {1280, 720, 3413.333f, 1920},  // a wide window: the height rules
-      {1280, 590, 4166.102f, 1920},
+      {1280, 590, 4165.424f, 1920},
       {1, 1, 1920, 1920},  // a one-pixel window: height rules, and nothing divides by zero
   };
   for (const Case& c : cases) {
