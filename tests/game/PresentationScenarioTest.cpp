@@ -1,6 +1,6 @@
 // What the player sees of a real race, held flat out through the first two levels: the chase
 // camera always sees the user's boat past the flume's walls and the ramps (it never stands in or
-// behind them), and every boat, the
+// behind them) and stands clear of the scenery, and every boat, the
 // user's and the computers', has its soft shadow on the water under it, shrinking and fading as it
 // flies off a ramp.
 
@@ -57,6 +57,16 @@ TEST_F(PresentationScenario, HeldFlatOutTheCameraAlwaysSeesTheBoatPastWallsAndRa
                                         << ", " << eye.z << " is behind a wall or ramp";
       ++seen;
       if (Blocked(pivot, camera->ChasePosition())) ++wouldHide;
+      // Nor inside the scenery, which has no colliders: the box round every post, ramp, tree, rock and
+      // decal (not the racers, nor the flume and ground, whose boxes span the level) stays clear of
+      // the camera by more than its near clip.
+      for (MeshRenderer* renderer : RenderScene::Of(GetWorld()).Renderers()) {
+        const Bounds box = renderer->WorldBounds();
+        if (box.Size().x > 30 || box.Size().z > 30) continue;
+        if (Extensions::GetComponentInParents<Player>(&renderer->GetNode())) continue;
+        const float apart = Math::Magnitude(glm::max(glm::abs(eye - box.center) - box.extents, Vec3(0.0f)));
+        EXPECT_GT(apart, 0.3f) << "frame " << frames << ": the camera is inside " << renderer->GetNode().Path();
+      }
     }
     EXPECT_EQ(GameMode::LevelComplete, TheGame().Mode());
     EXPECT_GT(seen, 60 * 20);
