@@ -69,8 +69,8 @@ class Canvas : public Component {
   float ReferenceHeight = 1920.0f;
   CanvasScaleMode ScaleMode = CanvasScaleMode::MatchWidthOrHeight;
   float MatchWidthOrHeight = 0.5f;  // MatchWidthOrHeight mode only
-  float SafeMargin = 0.05f;    // fraction of the canvas height kept clear at top and bottom (UseSafeArea)
-  float CameraDepth = 100.0f;  // the UI camera's depth: above every scene camera
+  float SafeMargin = 0.05f;         // fraction of the canvas height kept clear at top and bottom (UseSafeArea)
+  float CameraDepth = 100.0f;       // the UI camera's depth: above every scene camera
   CanvasRenderMode RenderMode = CanvasRenderMode::ScreenSpace;
   // World space only:
   Vec2 Size{100.0f, 100.0f};                      // the canvas's rect, canvas units

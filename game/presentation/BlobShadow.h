@@ -16,9 +16,9 @@ class BlobShadow : public Component {
   QW_COMPONENT(BlobShadow)
 
  public:
-  float Lift = 0.03f;    // above the water, so it does not flicker into it
-  float FadeHeight = 4;  // height above the water at which it has faded out
-  float Alpha = 0.6f;    // its strength on the water
+  float Lift = 0.03f;     // above the water, so it does not flicker into it
+  float FadeHeight = 4;   // height above the water at which it has faded out
+  float Alpha = 0.6f;     // its strength on the water
   float MinScale = 0.5f;  // its size at FadeHeight, against its size on the water
 
   void VisitFields(FieldVisitor& v) override {

@@ -85,7 +85,8 @@ void CameraManager::UpdateTracking(bool noTransition) {
   const Vec3 way = m_chase - pivot;
   const float full = Math::Magnitude(way);
   const float needed = full - ClearDistance(pivot, m_chase);
-  m_pull = noTransition ? needed : std::max(needed, Math::MoveTowards(m_pull, needed, std::max(ReturnSpeed, 0.0f) * dt));
+  m_pull =
+      noTransition ? needed : std::max(needed, Math::MoveTowards(m_pull, needed, std::max(ReturnSpeed, 0.0f) * dt));
   m_shown = full > 1e-4f && m_pull > 0.0f ? pivot + way * (std::max(full - m_pull, 0.0f) / full) : m_chase;
   node.SetPosition(m_shown);
   if (const Vec3 look = racer.Position() - node.Position(); Math::SqrMagnitude(look) >= 1e-12f)

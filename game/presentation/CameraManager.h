@@ -62,9 +62,9 @@ class CameraManager : public Component {
   float ClearDistance(const Vec3& pivot, const Vec3& wanted) const;
 
   Ref<Player> m_trackedPlayer;
-  Vec3 m_chase{0.0f};     // where the chase would put the camera with nothing in the way
-  Vec3 m_shown{0.0f};    // where it was put last (something else moving it restarts the chase there)
-  float m_pull = 0.0f;   // how far in from the chase place, towards the racer, it stands for a wall
+  Vec3 m_chase{0.0f};   // where the chase would put the camera with nothing in the way
+  Vec3 m_shown{0.0f};   // where it was put last (something else moving it restarts the chase there)
+  float m_pull = 0.0f;  // how far in from the chase place, towards the racer, it stands for a wall
 };
 
 }  // namespace qw

@@ -84,7 +84,7 @@ class PanelLayout : public test::UiScene {
 
 // The window shapes a phone, a tablet and a desktop window give: 9:16, 9:19.5, 9:20, 3:4 both ways,
 // 16:9 and a wide short window.
-constexpr WindowSize kSizes[] = {{540, 960}, {540, 1170}, {720, 1600}, {768, 1024},
+constexpr WindowSize kSizes[] = {{540, 960},  {540, 1170}, {720, 1600}, {768, 1024},
                                  {1024, 768}, {1280, 720}, {1280, 590}};
 const char* const kPanelNames[] = {"Home", "Game", "GameOver", "LevelComplete"};
 
@@ -128,8 +128,8 @@ TEST_F(PanelLayout, NothingOverlapsControlsStayClearOfTheEdgesAndTextFitsAtEvery
       for (std::size_t i = 0; i < items.size(); ++i)
         for (std::size_t j = i + 1; j < items.size(); ++j)
           EXPECT_FALSE(Overlap(items[i].box, items[j].box))
-              << where << ": " << items[i].name << " " << RectName(items[i].box) << " overlaps " << items[j].name
-              << " " << RectName(items[j].box);
+              << where << ": " << items[i].name << " " << RectName(items[i].box) << " overlaps " << items[j].name << " "
+              << RectName(items[j].box);
 
       std::vector<Button*> buttons;
       panel.GetComponentsInChildren(buttons);
@@ -140,8 +140,7 @@ TEST_F(PanelLayout, NothingOverlapsControlsStayClearOfTheEdgesAndTextFitsAtEvery
         ++controls;
         const UiRect box = InCanvas(*rect);
         EXPECT_TRUE(Inside(box, clear)) << where << ": control " << button->GetNode().Name() << " " << RectName(box)
-                                        << " is not inside the screen less its top and bottom 5 % "
-                                        << RectName(clear);
+                                        << " is not inside the screen less its top and bottom 5 % " << RectName(clear);
       }
       EXPECT_GE(controls, 1) << where;
 
@@ -154,10 +153,10 @@ TEST_F(PanelLayout, NothingOverlapsControlsStayClearOfTheEdgesAndTextFitsAtEvery
         if (label->GetNode().Parent() && label->GetNode().Parent()->Name() == "PlayerPositions") continue;
         const std::string path = label->GetNode().Parent()->Name() + "/" + label->GetNode().Name();
         const Vec2 room = rect->Size(), used = label->TextSize();
-        EXPECT_LE(used.x, room.x + 0.5f) << where << ": \"" << label->GetText() << "\" (" << path << ") is "
-                                         << used.x << " wide in a box " << room.x << " wide";
-        EXPECT_LE(used.y, room.y + 0.5f) << where << ": \"" << label->GetText() << "\" (" << path << ") is "
-                                         << used.y << " tall in a box " << room.y << " tall";
+        EXPECT_LE(used.x, room.x + 0.5f) << where << ": \"" << label->GetText() << "\" (" << path << ") is " << used.x
+                                         << " wide in a box " << room.x << " wide";
+        EXPECT_LE(used.y, room.y + 0.5f) << where << ": \"" << label->GetText() << "\" (" << path << ") is " << used.y
+                                         << " tall in a box " << room.y << " tall";
         texts.emplace_back(path, InCanvas(*rect));
       }
       // Labels never run into each other either (a label inside another's box would be nested,

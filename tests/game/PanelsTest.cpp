@@ -407,12 +407,13 @@ TEST(CountUp, ValuesRiseFromZeroAfterTheDelayAndReachTheTargetAtTheEnd) {
     float elapsed;
     int value;
   } cases[] = {
-      {1001, 0, 0},      {1001, CountUp::kDelay, 0},  // nothing before the delay has passed
+      {1001, 0, 0},        {1001, CountUp::kDelay, 0},  // nothing before the delay has passed
       {1001, half, 875},  // eased out: seven eighths at half time (875.875, never rounded past)
-      {1001, end, 1001}, {1001, end + 5, 1001},       {1001, -1, 0},
-      {7, half, 6},      {1, end - 0.01f, 0},         {1, end, 1},  // a small count reaches its value only at the end
-      {-41, half, -35},  {-41, end, -41},             // a negative value counts down the same way
-      {0, half, 0},      {2147483647, end, 2147483647},
+      {1001, end, 1001},   {1001, end + 5, 1001},
+      {1001, -1, 0},       {7, half, 6},
+      {1, end - 0.01f, 0}, {1, end, 1},      // a small count reaches its value only at the end
+      {-41, half, -35},    {-41, end, -41},  // a negative value counts down the same way
+      {0, half, 0},        {2147483647, end, 2147483647},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.value, CountUp::ValueAt(c.target, c.elapsed)) << c.target << " after " << c.elapsed;

@@ -53,8 +53,8 @@ TEST_F(PresentationScenario, HeldFlatOutTheCameraAlwaysSeesTheBoatPastWallsAndRa
       if (camera->TrackedPlayer() != &User() || User().IsDead()) continue;
       const Vec3 pivot = User().GetNode().Position() + Vec3(0, camera->PivotHeight, 0);
       const Vec3 eye = camera->GetNode().Position();
-      EXPECT_FALSE(Blocked(pivot, eye)) << "frame " << frames << ": the camera at " << eye.x << ", " << eye.y
-                                        << ", " << eye.z << " is behind a wall or ramp";
+      EXPECT_FALSE(Blocked(pivot, eye)) << "frame " << frames << ": the camera at " << eye.x << ", " << eye.y << ", "
+                                        << eye.z << " is behind a wall or ramp";
       ++seen;
       if (Blocked(pivot, camera->ChasePosition())) ++wouldHide;
       // Nor inside the scenery, which has no colliders: the box round every post, ramp, tree, rock and

@@ -104,11 +104,17 @@ TEST(AnimatorEase, EachEaseRunsFromNoBlendToAFullOneAndOnlyBackOutOvershoots) {
     AnimatorEase ease;
     float t, blend;
   } cases[] = {
-      {AnimatorEase::Linear, 0, 0},       {AnimatorEase::Linear, 0.5f, 0.5f},     {AnimatorEase::Linear, 1, 1},
-      {AnimatorEase::EaseOut, 0, 0},      {AnimatorEase::EaseOut, 0.5f, 0.875f},  {AnimatorEase::EaseOut, 1, 1},
-      {AnimatorEase::BackOut, 0, 0},      {AnimatorEase::BackOut, 1, 1},
+      {AnimatorEase::Linear, 0, 0},
+      {AnimatorEase::Linear, 0.5f, 0.5f},
+      {AnimatorEase::Linear, 1, 1},
+      {AnimatorEase::EaseOut, 0, 0},
+      {AnimatorEase::EaseOut, 0.5f, 0.875f},
+      {AnimatorEase::EaseOut, 1, 1},
+      {AnimatorEase::BackOut, 0, 0},
+      {AnimatorEase::BackOut, 1, 1},
       {AnimatorEase::BackOut, 0.5f, 1.0f - 0.25f * (2.70158f * 0.5f - 1.70158f)},
-      {AnimatorEase::EaseOut, -1, 0},     {AnimatorEase::BackOut, 2, 1},  // outside 0..1: held at the ends
+      {AnimatorEase::EaseOut, -1, 0},
+      {AnimatorEase::BackOut, 2, 1},  // outside 0..1: held at the ends
   };
   for (const Case& c : cases)
     EXPECT_NEAR(c.blend, Animator::Eased(c.ease, c.t), 1e-5f)

@@ -49,9 +49,9 @@ TEST(CanvasScale, ExpandFitsTheWholeReferenceOnTheScreenAndGrowsTheCanvasAlongTh
     int width, height;
     float canvasWidth, canvasHeight;  // at least the reference both ways, equal to it one way
   } cases[] = {
-      {540, 960, 1080, 1920},      // the reference's shape
-      {540, 1170, 1080, 2340},     // a taller phone: more height
-      {768, 1024, 1440, 1920},     // a tablet upright: more width
+      {540, 960, 1080, 1920},        // the reference's shape
+      {540, 1170, 1080, 2340},       // a taller phone: more height
+      {768, 1024, 1440, 1920},       // a tablet upright: more width
       {1280, 720, 3413.333f, 1920},  // a wide window: the height rules
       {1280, 590, 4165.424f, 1920},
       {1, 1, 1920, 1920},  // a one-pixel window: height rules, and nothing divides by zero

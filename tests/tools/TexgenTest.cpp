@@ -214,9 +214,8 @@ TEST(Texgen, TheSameTexturesComeOutOnEveryRun) {
       std::filesystem::temp_directory_path() / ("qw-texgen-" + std::to_string(::getpid()));
   std::filesystem::remove_all(again);
   ASSERT_EQ(0, std::system(("\"" QW_TEXGEN "\" \"" + again.string() + "\"").c_str()));
-  for (const char* name :
-       {"track/Water.png", "track/Water2.png", "track/Chequer.png", "track/Wake.png", "effects/Star.png",
-        "effects/BlobShadow.png"}) {
+  for (const char* name : {"track/Water.png", "track/Water2.png", "track/Chequer.png", "track/Wake.png",
+                           "effects/Star.png", "effects/BlobShadow.png"}) {
     SCOPED_TRACE(name);
     const auto made = Files::ReadText(kGenerated.parent_path() / name);
     ASSERT_TRUE(made.has_value());

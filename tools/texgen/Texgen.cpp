@@ -246,12 +246,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qw_texgen OUTPUT_DIR\n");
     return 2;
   }
-  const Picture pictures[] = {{"track", "Water", Water},
-                              {"track", "Water2", Water2},
-                              {"track", "Chequer", Chequer},
-                              {"track", "Wake", Wake},
-                              {"effects", "Star", Star},
-                              {"effects", "BlobShadow", BlobShadow}};
+  const Picture pictures[] = {{"track", "Water", Water},     {"track", "Water2", Water2},
+                              {"track", "Chequer", Chequer}, {"track", "Wake", Wake},
+                              {"effects", "Star", Star},     {"effects", "BlobShadow", BlobShadow}};
   for (const Picture& picture : pictures) {
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / picture.folder;
     std::error_code ignored;
