@@ -79,6 +79,8 @@ void Animator::CheckFields() const {
     if (t.From == "Any" && t.Trigger.empty())
       throw FieldError(where + "Trigger", "a transition from any state needs a trigger");
     if (!(t.Duration >= 0.0f)) throw FieldError(where + "Duration", "must not be negative");
+    if (t.Ease == static_cast<AnimatorEase>(-1))
+      throw FieldError(where + "Ease", "expected one of Linear, EaseOut, BackOut");
   }
 }
 
@@ -224,7 +226,7 @@ void Animator::Enter(int state) {
   m_transition = -1;
   m_current = state;
   m_stateTime = 0.0f;
-  ApplyPoses(state, 1.0f);
+  ApplyPoses(state, 1.0f, true);
   ApplyTracks(state);
 }
 
@@ -260,12 +262,27 @@ void Animator::Finish() {
   Enter(m_links[static_cast<std::size_t>(m_transition)].to);
 }
 
-void Animator::ApplyPoses(int state, float blend) {
+float Animator::Eased(AnimatorEase ease, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  const float u = 1.0f - t;
+  switch (ease) {
+    case AnimatorEase::EaseOut: return 1.0f - u * u * u;
+    case AnimatorEase::BackOut: {
+      // The usual back ease: overshoots by about 10 % a little after two thirds of the way.
+      constexpr float kBack = 1.70158f;
+      return 1.0f - u * u * ((kBack + 1.0f) * u - kBack);
+    }
+    case AnimatorEase::Linear:
+    case AnimatorEase::Count: break;
+  }
+  return t;
+}
+
+void Animator::ApplyPoses(int state, float blend, bool full) {
   if (!IsState(state)) return;
   const AnimatorState& s = States[static_cast<std::size_t>(state)];
   const auto& targets = m_poseTargets[static_cast<std::size_t>(state)];
   // Blending from the starts caught at the transition's beginning; a full pose needs none.
-  const bool full = blend >= 1.0f;
   for (std::size_t i = 0; i < s.Poses.size() && i < targets.size() && i < m_starts.size(); ++i) {
     const AnimatorPose& pose = s.Poses[i];
     const Target& target = targets[i];
@@ -279,7 +296,10 @@ void Animator::ApplyPoses(int state, float blend) {
     Graphic* graphic = target.graphic.Get();
     if (pose.HasColor && graphic) graphic->Color = full ? pose.Color : Mix(start.color, pose.Color, blend);
     if (pose.HasAlpha) {
-      const float alpha = full ? pose.Alpha : Mix(start.alpha, pose.Alpha, blend);
+      // An ease that overshoots must not fade past the pose's ends.
+      const float alpha = full ? pose.Alpha
+                               : std::clamp(Mix(start.alpha, pose.Alpha, blend), std::min(start.alpha, pose.Alpha),
+                                            std::max(start.alpha, pose.Alpha));
       if (CanvasGroup* group = target.group.Get()) {
         group->Alpha = alpha;
       } else if (graphic) {
@@ -338,12 +358,15 @@ void Animator::LateUpdate() {
   const float dt = UpdateMode == AnimatorUpdateMode::UnscaledTime ? time.UnscaledDeltaTime() : time.DeltaTime();
   if (m_transition >= 0) {
     m_transitionTime += dt;
-    const float duration = Transitions[static_cast<std::size_t>(m_transition)].Duration;
-    const float blend = duration > 0.0f ? std::min(m_transitionTime / duration, 1.0f) : 1.0f;
-    if (blend >= 1.0f) {
+    const AnimatorTransition& transition = Transitions[static_cast<std::size_t>(m_transition)];
+    const float duration = transition.Duration;
+    const float run = duration > 0.0f ? std::min(m_transitionTime / duration, 1.0f) : 1.0f;
+    if (run >= 1.0f) {
       Finish();
     } else {
-      ApplyPoses(m_links[static_cast<std::size_t>(m_transition)].to, blend);
+      // Short of the end the pose is never full (which also settles Active), even where an
+      // overshooting ease passes 1.
+      ApplyPoses(m_links[static_cast<std::size_t>(m_transition)].to, Eased(transition.Ease, run), false);
     }
     return;
   }

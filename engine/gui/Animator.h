@@ -3,7 +3,8 @@
 // taps. Each state has poses (values it sets on the node itself, Path "", or on named descendants,
 // "Panel/Title") and may loop keyframed tracks while it is current. Transitions go From a state (or
 // "Any" other state) To a state, on a Trigger or, with no trigger, once From has run ExitTime
-// seconds; over Duration seconds the target's poses blend in from wherever the values were.
+// seconds; over Duration seconds the target's poses blend in from wherever the values were, evenly
+// or by the transition's Ease.
 //
 // A pose sets only the values written for it: Scale (local scale), Position (the RectTransform's
 // anchored position), Color (the graphic's), Alpha (the node's CanvasGroup if it has one, else its
@@ -44,6 +45,14 @@ enum class AnimatorUpdateMode { Normal, UnscaledTime, Count };
 template <>
 struct EnumTraits<AnimatorUpdateMode> {
   static constexpr std::array<std::string_view, 2> Names = {"Normal", "UnscaledTime"};
+};
+
+// How a transition's blend runs over its duration: evenly, fast then settling (a cubic ease out), or
+// settling with a small overshoot past the target (a back ease out, for things that pop in).
+enum class AnimatorEase { Linear, EaseOut, BackOut, Count };
+template <>
+struct EnumTraits<AnimatorEase> {
+  static constexpr std::array<std::string_view, 3> Names = {"Linear", "EaseOut", "BackOut"};
 };
 
 enum class AnimatedProperty { Scale, ScaleX, ScaleY, PositionX, PositionY, Alpha, Rotation, Count };
@@ -106,6 +115,7 @@ struct AnimatorTransition {
   std::string Trigger;  // "": starts by itself once From has run ExitTime seconds
   float Duration = 0.25f;
   float ExitTime = 0.0f;
+  AnimatorEase Ease = AnimatorEase::Linear;
 
   void VisitFields(FieldVisitor& v) {
     v("From", From);
@@ -113,6 +123,7 @@ struct AnimatorTransition {
     v("Trigger", Trigger);
     v("Duration", Duration);
     v("ExitTime", ExitTime);
+    v("Ease", Ease);
   }
 };
 
@@ -120,6 +131,10 @@ class Animator : public Component {
   QW_COMPONENT(Animator)
 
  public:
+  // The blend an ease gives a transition at t, the fraction of its duration run (0..1): 0 at 0 and 1
+  // at 1; BackOut rises above 1 on the way.
+  static float Eased(AnimatorEase ease, float t);
+
   std::string DefaultState;  // "": the first state
   std::vector<AnimatorState> States;
   std::vector<AnimatorTransition> Transitions;
@@ -182,7 +197,8 @@ class Animator : public Component {
   Target Resolve(const std::string& path) const;
   void Begin(int transition);
   void Finish();
-  void ApplyPoses(int state, float blend);
+  // full: the state's poses exactly (its Active false too); else blend from the starts (may pass 1).
+  void ApplyPoses(int state, float blend, bool full);
   void ApplyTracks(int state);
   void Enter(int state);
 

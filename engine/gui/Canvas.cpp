@@ -25,6 +25,8 @@ void Canvas::CheckFields() const {
   if (!(MatchWidthOrHeight >= 0.0f && MatchWidthOrHeight <= 1.0f))
     throw FieldError("MatchWidthOrHeight", "must lie in 0..1");
   if (!(SafeMargin >= 0.0f && SafeMargin < 0.5f)) throw FieldError("SafeMargin", "must lie in 0..0.5 (excluded)");
+  if (ScaleMode == static_cast<CanvasScaleMode>(-1))
+    throw FieldError("ScaleMode", "expected one of MatchWidthOrHeight, Expand");
   if (RenderMode == static_cast<CanvasRenderMode>(-1))
     throw FieldError("RenderMode", "expected one of ScreenSpace, WorldSpace");
   if (!(Size.x >= 0.0f && Size.y >= 0.0f && std::isfinite(Size.x) && std::isfinite(Size.y)))
@@ -39,6 +41,11 @@ float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float matchWidthOrHeig
   const float byWidth = std::log2(std::max(screen.x, 1.0f) / std::max(reference.x, 1e-3f));
   const float byHeight = std::log2(std::max(screen.y, 1.0f) / std::max(reference.y, 1e-3f));
   return std::exp2(byWidth + (byHeight - byWidth) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
+}
+
+float Canvas::ExpandScaleFactorFor(Vec2 screen, Vec2 reference) {
+  return std::min(std::max(screen.x, 1.0f) / std::max(reference.x, 1e-3f),
+                  std::max(screen.y, 1.0f) / std::max(reference.y, 1e-3f));
 }
 
 void Canvas::Awake() {
@@ -94,7 +101,9 @@ void Canvas::Layout() {
   } else {
     const RenderScene& scene = RenderScene::Of(GetWorld());
     const Vec2 screen(static_cast<float>(scene.ScreenWidth()), static_cast<float>(scene.ScreenHeight()));
-    m_scale = ScaleFactorFor(screen, Vec2(ReferenceWidth, ReferenceHeight), MatchWidthOrHeight);
+    const Vec2 reference(ReferenceWidth, ReferenceHeight);
+    m_scale = ScaleMode == CanvasScaleMode::Expand ? ExpandScaleFactorFor(screen, reference)
+                                                   : ScaleFactorFor(screen, reference, MatchWidthOrHeight);
     const Vec2 size = screen / m_scale;
     m_rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
     if (Camera* camera = m_camera.Get()) camera->OrthographicSize = size.y * 0.5f * GetNode().LossyScale().y;

@@ -3,6 +3,9 @@
 // size stretched to the screen's shape, one unit being ScaleFactor() pixels. The scale blends the
 // width and height ratios of screen to reference logarithmically by MatchWidthOrHeight (0: by
 // width, 1: by height), so 540x960 and 2160x3840 show the same layout as the 1080x1920 reference.
+// ScaleMode Expand takes the smaller ratio instead, so the whole reference rect always fits on the
+// screen and the canvas only ever grows past it: a taller phone gets more height, a wide window more
+// width, and a layout made for the reference never runs off the screen or into itself.
 // The canvas node's own placement stays as it is; its rect is centred on it, x right and y up. The
 // canvas node itself holds no rect or graphic: its children do.
 //
@@ -52,15 +55,22 @@ struct EnumTraits<CanvasRenderMode> {
   static constexpr std::array<std::string_view, 2> Names = {"ScreenSpace", "WorldSpace"};
 };
 
+enum class CanvasScaleMode { MatchWidthOrHeight, Expand, Count };
+template <>
+struct EnumTraits<CanvasScaleMode> {
+  static constexpr std::array<std::string_view, 2> Names = {"MatchWidthOrHeight", "Expand"};
+};
+
 class Canvas : public Component {
   QW_COMPONENT(Canvas)
 
  public:
   float ReferenceWidth = 1080.0f;
   float ReferenceHeight = 1920.0f;
-  float MatchWidthOrHeight = 0.5f;
-  float SafeMargin = 0.05f;    // fraction of the canvas height kept clear at top and bottom (UseSafeArea)
-  float CameraDepth = 100.0f;  // the UI camera's depth: above every scene camera
+  CanvasScaleMode ScaleMode = CanvasScaleMode::MatchWidthOrHeight;
+  float MatchWidthOrHeight = 0.5f;  // MatchWidthOrHeight mode only
+  float SafeMargin = 0.05f;         // fraction of the canvas height kept clear at top and bottom (UseSafeArea)
+  float CameraDepth = 100.0f;       // the UI camera's depth: above every scene camera
   CanvasRenderMode RenderMode = CanvasRenderMode::ScreenSpace;
   // World space only:
   Vec2 Size{100.0f, 100.0f};                      // the canvas's rect, canvas units
@@ -72,6 +82,7 @@ class Canvas : public Component {
   void VisitFields(FieldVisitor& v) override {
     v("ReferenceWidth", ReferenceWidth);
     v("ReferenceHeight", ReferenceHeight);
+    v("ScaleMode", ScaleMode);
     v("MatchWidthOrHeight", MatchWidthOrHeight);
     v("SafeMargin", SafeMargin);
     v("CameraDepth", CameraDepth);
@@ -89,6 +100,8 @@ class Canvas : public Component {
 
   // Pixels per canvas unit for a screen of that many pixels.
   static float ScaleFactorFor(Vec2 screen, Vec2 reference, float matchWidthOrHeight);
+  // Pixels per canvas unit in Expand mode: the smaller of the two ratios.
+  static float ExpandScaleFactorFor(Vec2 screen, Vec2 reference);
 
   // As of the last layout: pixels per canvas unit (world space: as the main camera sees the
   // canvas's node, 1 without a camera).

@@ -10,7 +10,16 @@
 
 namespace qw {
 
-void BlobShadow::Awake() { m_player = Extensions::GetComponentInParents<Player>(GetNode().Parent()); }
+void BlobShadow::Awake() {
+  m_player = Extensions::GetComponentInParents<Player>(GetNode().Parent());
+  m_scale = GetNode().LocalScale();
+}
+
+float BlobShadow::FadeAt(float height) const {
+  return FadeHeight > 0 ? std::clamp(1.0f - height / FadeHeight, 0.0f, 1.0f) : 1.0f;
+}
+
+float BlobShadow::ScaleAt(float height) const { return Math::Lerp(MinScale, 1.0f, FadeAt(height)); }
 
 void BlobShadow::LateUpdate() {
   Player* player = m_player.Get();
@@ -24,9 +33,12 @@ void BlobShadow::LateUpdate() {
   const float water = player->TrackPos().y;
   Node& node = GetNode();
   const float yaw = Math::EulerAngles(racer.Rotation()).y;
-  node.SetPositionAndRotation(Vec3(boat.x, water + Lift, boat.z), Math::Euler(0, yaw, 0));
+  // Tipped flat (its y along the boat's travel, facing up), then turned with the boat.
+  node.SetPositionAndRotation(Vec3(boat.x, water + Lift, boat.z), Math::Euler(90, yaw, 0));
   const float height = std::max(0.0f, boat.y - water);
-  const float fade = FadeHeight > 0 ? std::clamp(1.0f - height / FadeHeight, 0.0f, 1.0f) : 1.0f;
+  const float fade = FadeAt(height);
+  // The racer's scale (an enlarged boat) is the parent's; the shadow keeps its own below it.
+  node.SetLocalScale(m_scale * ScaleAt(height));
   if (Material* material = renderer->GetMaterial(0)) {
     RGBA color = material->Color();
     color.a = Alpha * fade;

@@ -5,9 +5,12 @@
 #include <numbers>
 
 #include "core/Time.h"
+#include "physics/PhysicsWorld.h"
 #include "players/Player.h"
 #include "render/Camera.h"
+#include "scene/Layers.h"
 #include "scene/Node.h"
+#include "scene/World.h"
 
 namespace qw {
 
@@ -15,7 +18,23 @@ Camera* CameraManager::OwnCamera() const { return GetComponent<Camera>(); }
 
 void CameraManager::TrackPlayer(Player* player, bool noTransition) {
   m_trackedPlayer = player;
+  m_chase = m_shown = GetNode().Position();
+  m_pull = 0.0f;
   if (player) UpdateTracking(noTransition);
+}
+
+float CameraManager::ClearDistance(const Vec3& pivot, const Vec3& wanted) const {
+  const Vec3 way = wanted - pivot;
+  const float length = Math::Magnitude(way);
+  if (length < 1e-4f) return length;
+  PhysicsWorld& physics = PhysicsWorld::Of(GetWorld());
+  float clear = length;
+  for (int layer : {Layers::Default, Layers::Prop}) {
+    RaycastHit hit;
+    if (physics.Raycast(pivot, way / length, length + WallMargin, layer, hit))
+      clear = std::min(clear, hit.distance - WallMargin);
+  }
+  return std::max(clear, 0.0f);
 }
 
 void CameraManager::LookAt(const Vec3& pos, float rotateSpeed) {
@@ -55,8 +74,21 @@ void CameraManager::UpdateTracking(bool noTransition) {
   forward = Math::Normalized(forward);
   const Vec3 offset = Math::Normalized(-Math::Cross(forward, racer.Up()) - forward + Vec3(0, 1, 0));
   const Vec3 target = racer.Position() + offset * TrackingDist;
-  const float most = std::max(TrackingMoveSpeed, 0.0f) * GetTime().DeltaTime();
-  node.SetPosition(noTransition ? target : Math::MoveTowards(node.Position(), target, most));
+  const float dt = GetTime().DeltaTime();
+  const float most = std::max(TrackingMoveSpeed, 0.0f) * dt;
+  if (node.Position() != m_shown) m_chase = node.Position();  // placed by something else meanwhile
+  m_chase = noTransition ? target : Math::MoveTowards(m_chase, target, most);
+
+  // Kept in front of the flume's walls and the ramps between the racer and the chase place: in at
+  // once, back out gradually.
+  const Vec3 pivot = racer.Position() + Vec3(0, PivotHeight, 0);
+  const Vec3 way = m_chase - pivot;
+  const float full = Math::Magnitude(way);
+  const float needed = full - ClearDistance(pivot, m_chase);
+  m_pull =
+      noTransition ? needed : std::max(needed, Math::MoveTowards(m_pull, needed, std::max(ReturnSpeed, 0.0f) * dt));
+  m_shown = full > 1e-4f && m_pull > 0.0f ? pivot + way * (std::max(full - m_pull, 0.0f) / full) : m_chase;
+  node.SetPosition(m_shown);
   if (const Vec3 look = racer.Position() - node.Position(); Math::SqrMagnitude(look) >= 1e-12f)
     node.SetRotation(Math::LookRotation(look, Dir::Up));
 }

@@ -1,5 +1,9 @@
 #include "ui/LevelCompletePanel.h"
 
+#include "input/Input.h"
+#include "scene/World.h"
+#include "ui/UIManager.h"
+
 namespace qw {
 
 LevelCompletePanel::LevelCompletePanel(UIManager& uiManager, Node& t)
@@ -7,7 +11,10 @@ LevelCompletePanel::LevelCompletePanel(UIManager& uiManager, Node& t)
       m_coinsText(Find<Text>("Currency/Text")),
       m_bonusText(Find<Text>("Bonus/Value")),
       m_positionTextLeft(Find<Text>("Left")),
-      m_positionTextRight(Find<Text>("Right")) {}
+      m_positionTextRight(Find<Text>("Right")) {
+  m_coinsCount.Bind(m_coinsText.Get(), kCoinPrefix);
+  m_bonusCount.Bind(m_bonusText.Get());
+}
 
 std::string_view LevelCompletePanel::OrdinalSuffix(int position) {
   switch (position) {
@@ -22,10 +29,23 @@ void LevelCompletePanel::Open(const PanelInitialiser* initialiser) {
   UIPanel::Open(initialiser);
   const auto* complete = dynamic_cast<const LevelCompletePanelInitialiser*>(initialiser);
   if (!complete) return;
-  SetCoins(m_coinsText.Get(), complete->Coins);
-  SetNumber(m_bonusText.Get(), complete->Bonus);
+  m_coinsCount.Start(complete->Coins);
+  m_bonusCount.Start(complete->Bonus);
   SetNumber(m_positionTextLeft.Get(), complete->Position);
   if (Text* right = m_positionTextRight.Get()) right->SetText(OrdinalSuffix(complete->Position));
+}
+
+void LevelCompletePanel::Tick() {
+  if (!m_coinsCount.Running() && !m_bonusCount.Running()) return;
+  const World& world = m_uiManager.GetWorld();
+  if (Input::Of(world).WasPressedThisFrame()) {
+    m_coinsCount.Finish();
+    m_bonusCount.Finish();
+    return;
+  }
+  const float seconds = world.GetTime().UnscaledDeltaTime();
+  m_coinsCount.Advance(seconds);
+  m_bonusCount.Advance(seconds);
 }
 
 }  // namespace qw

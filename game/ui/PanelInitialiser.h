@@ -16,10 +16,9 @@ struct HomePanelInitialiser : PanelInitialiser {
 };
 
 struct GameOverPanelInitialiser : PanelInitialiser {
-  GameOverPanelInitialiser(int score, int bestScore)
-      : Score(std::to_string(score)), BestScore(std::to_string(bestScore)) {}
-  std::string Score;
-  std::string BestScore;
+  GameOverPanelInitialiser(int score, int bestScore) : Score(score), BestScore(bestScore) {}
+  int Score;
+  int BestScore;
 };
 
 struct LevelCompletePanelInitialiser : PanelInitialiser {

@@ -106,7 +106,7 @@ TEST_F(AttractedCoins, ACoinThatLandsAsANewOneIsLaunchedStillCounts) {
 
 TEST_F(AttractedCoins, CoinsFlyAsLaunchedForAQuarterOfTheirLifeThenArePulledToTheCounter) {
   effect->Setup(main->Game(), 1.0f);
-  Frames(1);
+  Frames(20);  // the in-game panel's counter has dropped into its place
   const Vec3 counter = Ui().CurrencyCoinPosition();
   const Vec3 start = counter + Vec3(300, -500, 40);
   struct Case {

@@ -23,6 +23,7 @@
 #include "scene/World.h"
 #include "support/AllocationCounter.h"
 #include "track/Track.h"
+#include "ui/CountUp.h"
 
 using namespace qw;
 
@@ -220,7 +221,6 @@ TEST_F(GameFlow, FinishingPaysThePositionBonusOfItsPlaceAndNothingBeyondTheList)
     EXPECT_EQ(c.ahead, TheGame().Player()->Position);
     EXPECT_EQ(coins + c.bonus, main->PlayerData().Coins()) << c.ahead;
     EXPECT_EQ(PanelType::LevelComplete, Ui().ActivePanel());
-    EXPECT_EQ(std::to_string(c.bonus), Shown(PanelType::LevelComplete, "Bonus/Value"));
     EXPECT_EQ(std::to_string(c.ahead + 1), Shown(PanelType::LevelComplete, "Left"));
     EXPECT_EQ(c.suffix, Shown(PanelType::LevelComplete, "Right"));
     auto* chase = RenderScene::Of(GetWorld()).MainCamera()->GetComponent<CameraManager>();
@@ -228,9 +228,10 @@ TEST_F(GameFlow, FinishingPaysThePositionBonusOfItsPlaceAndNothingBeyondTheList)
     EXPECT_TRUE(Math::Approximately(TheGame().Level()->LevelEndFocalPoint(), chase->LookPosition));
     EXPECT_FLOAT_EQ(0.5f, chase->RotateSpeed);
 
-    // Passing the line again reports nothing more.
-    Frames(2);
+    // Passing the line again reports nothing more, and the bonus has counted up to what was paid.
+    Frames(2 + static_cast<int>((CountUp::kDelay + CountUp::kDuration) * 60.0f));
     EXPECT_EQ(coins + c.bonus, main->PlayerData().Coins());
+    EXPECT_EQ(std::to_string(c.bonus), Shown(PanelType::LevelComplete, "Bonus/Value"));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "prefs/PreferenceStore.h"
 #include "services/InterstitialAd.h"
 #include "services/Services.h"
+#include "ui/CountUp.h"
 #include "ui/UIManager.h"
 
 using namespace qw;
@@ -126,6 +127,8 @@ TEST_F(MainScene, ARealRunIsReportedAsStartedWithMinusOneAndCompletedWithItsScor
   main->Game()->SetScore(40);
   main->OnGameOver(false);
   EXPECT_EQ(PanelType::GameOver, main->UIManager()->ActivePanel());
+  // The score counts up over the panel's first second (frames of 0.25 s here).
+  for (int frame = 0; frame * 0.25f <= CountUp::kDelay + CountUp::kDuration; ++frame) app->RunOneFrame();
   EXPECT_EQ("40", main->UIManager()->ShownScore());
   EXPECT_EQ(40, main->PlayerData().BestScore()) << "a better run score becomes the best score";
 

@@ -2,6 +2,7 @@
 // panel shows, in-game requests reaching only the in-game panel, and the position labels.
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "presentation/AttractedCoinsEffect.h"
 #include "render/Camera.h"
 #include "render/RenderScene.h"
+#include "support/AllocationCounter.h"
+#include "ui/CountUp.h"
 #include "ui/LevelCompletePanel.h"
 
 using namespace qw;
@@ -36,6 +39,8 @@ class LabelledRacer : public Player {
 constexpr std::array<PanelType, 4> kPanels = {PanelType::Home, PanelType::Game, PanelType::GameOver,
                                               PanelType::LevelComplete};
 const std::string kCoinPrefix = "<sprite=\"coin_icon\" index=0> ";
+// Frames at 60 a second for a panel's numbers to finish counting up, with a frame to spare.
+const int kCountFrames = static_cast<int>((CountUp::kDelay + CountUp::kDuration) * 60.0f) + 2;
 
 class Panels : public test::UiScene {
  protected:
@@ -116,6 +121,7 @@ TEST_F(Panels, OpeningTheOpenPanelAgainShowsTheNewRecord) {
   EXPECT_EQ("2345", Shown(PanelType::Home, "BestScore"));
   GameOverPanelInitialiser over(1234, 5678);
   Ui().ShowPanel(PanelType::GameOver, &over);
+  Frames(kCountFrames);  // the score has counted up
   EXPECT_EQ("1234", Shown(PanelType::GameOver, "Score"));
   EXPECT_EQ("5678", Shown(PanelType::GameOver, "BestScore"));
   Ui().ShowPanel(PanelType::GameOver);
@@ -177,6 +183,8 @@ TEST_F(Panels, CoinCountsCarryTheCoinSpriteThenASpace) {
   EXPECT_EQ(kCoinPrefix + "57", Shown(PanelType::Game, "Currency/Text"));
   LevelCompletePanelInitialiser complete(1200, 30, 0);
   Ui().ShowPanel(PanelType::LevelComplete, &complete);
+  EXPECT_EQ(kCoinPrefix + "0", Shown(PanelType::LevelComplete, "Currency/Text")) << "counting starts at 0";
+  Frames(kCountFrames);
   EXPECT_EQ(kCoinPrefix + "1200", Shown(PanelType::LevelComplete, "Currency/Text"));
   Ui().UpdateCoins(-3);
   EXPECT_EQ(kCoinPrefix + "1200", Shown(PanelType::LevelComplete, "Currency/Text"))
@@ -204,6 +212,7 @@ TEST_F(Panels, LevelCompleteShowsPositionCountedFromOneWithItsOrdinal) {
     Ui().ShowPanel(PanelType::LevelComplete, &complete);
     EXPECT_EQ(std::to_string(c.position), Shown(PanelType::LevelComplete, "Left"));
     EXPECT_EQ(c.suffix, Shown(PanelType::LevelComplete, "Right")) << c.position;
+    Frames(kCountFrames);
     EXPECT_EQ("30", Shown(PanelType::LevelComplete, "Bonus/Value"));
   }
 }
@@ -292,7 +301,7 @@ TEST_F(Panels, ThePanelFlagOpensThatPanelWithSampleValues) {
                {"LevelComplete", PanelType::LevelComplete, "Right", "nd"}};
   for (const Case& c : cases) {
     Launch("", {{"--panel", c.name}});
-    Frames(1);
+    Frames(kCountFrames);
     EXPECT_EQ(c.panel, Ui().ActivePanel()) << c.name;
     EXPECT_EQ(c.shown, Shown(c.panel, c.path)) << c.name;
   }
@@ -319,4 +328,114 @@ TEST_F(Panels, APerfectCurveReportedThroughTheLevelShowsThePerfectBanner) {
   level.OnPerfectCurve();
   EXPECT_TRUE(Child(PanelType::Game, "PerfectPanel")->ActiveSelf());
   level.Destroy();
+}
+
+TEST_F(Panels, TheEndPanelsNumbersCountUpFromZeroSettleOnTheirValuesAndATapShowsThemAtOnce) {
+  struct Case {
+    PanelType panel;
+    const char* path;
+    std::string prefix;
+    int value;
+  } cases[] = {{PanelType::GameOver, "Score", "", 1234},
+               {PanelType::LevelComplete, "Currency/Text", kCoinPrefix, 1200},
+               {PanelType::LevelComplete, "Bonus/Value", "", 30}};
+  const auto open = [&](PanelType panel) {
+    if (panel == PanelType::GameOver) {
+      GameOverPanelInitialiser over(1234, 5678);
+      Ui().ShowPanel(panel, &over);
+    } else {
+      LevelCompletePanelInitialiser complete(1200, 30, 1);
+      Ui().ShowPanel(panel, &complete);
+    }
+  };
+  const auto value = [&](const Case& c) {
+    const std::string shown = Shown(c.panel, c.path);
+    EXPECT_EQ(c.prefix, shown.substr(0, c.prefix.size())) << c.path;
+    return std::stoi(shown.substr(c.prefix.size()));
+  };
+  const int delayFrames = static_cast<int>(CountUp::kDelay * 60.0f);
+  const int halfFrames = static_cast<int>(CountUp::kDuration * 30.0f);
+  for (const Case& c : cases) {
+    open(c.panel);
+    EXPECT_EQ(0, value(c)) << c.path << ": at the start";
+    Frames(delayFrames - 1);
+    EXPECT_EQ(0, value(c)) << c.path << ": still waiting for the panel's way in";
+    // Halfway through the count it is well past half the value (quick at first), and not there yet.
+    int last = 0;
+    for (int i = 0; i < halfFrames + 1; ++i) {
+      Frames(1);
+      const int now = value(c);
+      EXPECT_GE(now, last) << c.path << ": never counts back";
+      EXPECT_LE(now, c.value) << c.path << ": never past its value";
+      last = now;
+    }
+    EXPECT_GT(last, c.value * 3 / 4) << c.path << ": halfway";
+    EXPECT_LT(last, c.value) << c.path << ": halfway";
+    Frames(kCountFrames - delayFrames - halfFrames);
+    EXPECT_EQ(c.value, value(c)) << c.path << ": at the end";
+    Frames(30);
+    EXPECT_EQ(c.value, value(c)) << c.path << ": it stays";
+
+    // Opened again, a tap (anywhere: here the top-left corner, clear of the panel's control) shows
+    // the value at once.
+    open(c.panel);
+    Frames(delayFrames + 3);
+    ASSERT_LT(value(c), c.value) << c.path;
+    app->GetInput().MouseDown(Vec2(4, 4));
+    app->GetInput().MouseUp(Vec2(4, 4));
+    Frames(1);
+    EXPECT_EQ(c.value, value(c)) << c.path << ": after a tap";
+    EXPECT_EQ(c.panel, Ui().ActivePanel()) << c.path << ": the tap only skipped the count";
+  }
+
+  // Counting writes its texts from fixed buffers: once the labels have shown these values, a second
+  // count allocates nothing.
+  for (PanelType panel : {PanelType::GameOver, PanelType::LevelComplete}) {
+    open(panel);
+    Frames(1);
+    const std::int64_t before = AllocationCount();
+    for (int i = 0; i < kCountFrames; ++i) Ui().Panel(panel)->Tick();
+    EXPECT_EQ(0, AllocationCount() - before) << EnumName(panel);
+  }
+}
+
+TEST(CountUp, ValuesRiseFromZeroAfterTheDelayAndReachTheTargetAtTheEnd) {
+  const float end = CountUp::kDelay + CountUp::kDuration;
+  const float half = CountUp::kDelay + CountUp::kDuration / 2;
+  struct Case {
+    int target;
+    float elapsed;
+    int value;
+  } cases[] = {
+      {1001, 0, 0},        {1001, CountUp::kDelay, 0},  // nothing before the delay has passed
+      {1001, half, 875},  // eased out: seven eighths at half time (875.875, never rounded past)
+      {1001, end, 1001},   {1001, end + 5, 1001},
+      {1001, -1, 0},       {7, half, 6},
+      {1, end - 0.01f, 0}, {1, end, 1},      // a small count reaches its value only at the end
+      {-41, half, -35},    {-41, end, -41},  // a negative value counts down the same way
+      {0, half, 0},        {2147483647, end, 2147483647},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.value, CountUp::ValueAt(c.target, c.elapsed)) << c.target << " after " << c.elapsed;
+}
+
+TEST(CountUp, ACounterWithoutALabelStillCountsAndFinishesOrEndsOnABadFrameTime) {
+  CountUp count;
+  count.Start(500);
+  EXPECT_TRUE(count.Running());
+  EXPECT_EQ(0, count.Shown());
+  count.Advance(CountUp::kDelay + CountUp::kDuration / 2);
+  EXPECT_EQ(437, count.Shown());
+  count.Advance(-3);  // time never runs back
+  EXPECT_EQ(437, count.Shown());
+  count.Finish();
+  EXPECT_FALSE(count.Running());
+  EXPECT_EQ(500, count.Shown());
+
+  count.Start(0);
+  EXPECT_FALSE(count.Running()) << "nothing to count";
+  count.Start(80);
+  count.Advance(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FALSE(count.Running());
+  EXPECT_EQ(80, count.Shown());
 }

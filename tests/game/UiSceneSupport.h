@@ -31,6 +31,8 @@ class UiScene : public ::testing::Test {
   float frameTime = kFrame;
   // The assets folder the app reads; a fixture may point it at a copy of its own before SetUp.
   std::string assetsDir = QW_ASSETS_DIR;
+  // The screen the headless app lays its canvas out for; a fixture may set another before Launch.
+  int windowWidth = 540, windowHeight = 960;
 
   void SetUp() override { Launch(); }
   void TearDown() override {
@@ -60,6 +62,8 @@ class UiScene : public ::testing::Test {
     options.fixedDt = frameTime;
     options.assetsDir = assetsDir;
     options.dataDir = data.string();
+    options.windowWidth = windowWidth;
+    options.windowHeight = windowHeight;
     options.noServices = true;
     options.gameValues = std::move(flags);
     app = std::make_unique<App>(options, std::vector<App::Registration>{&RegisterGameComponents});

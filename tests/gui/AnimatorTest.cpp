@@ -1,5 +1,7 @@
 // Animator states, triggers and timed transitions posing a popup panel.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "gui/Animator.h"
@@ -93,6 +95,67 @@ TEST_F(Animators, StartsInItsDefaultStateAndATriggerBlendsToTheNextOverItsDurati
   EXPECT_TRUE(panelNode->ActiveSelf());
   EXPECT_NEAR(0.5f, group->Alpha, 1e-4f);
   Frames(2);
+  EXPECT_EQ("Hidden", animator->CurrentStateName());
+  EXPECT_FALSE(panelNode->ActiveSelf());
+}
+
+TEST(AnimatorEase, EachEaseRunsFromNoBlendToAFullOneAndOnlyBackOutOvershoots) {
+  struct Case {
+    AnimatorEase ease;
+    float t, blend;
+  } cases[] = {
+      {AnimatorEase::Linear, 0, 0},
+      {AnimatorEase::Linear, 0.5f, 0.5f},
+      {AnimatorEase::Linear, 1, 1},
+      {AnimatorEase::EaseOut, 0, 0},
+      {AnimatorEase::EaseOut, 0.5f, 0.875f},
+      {AnimatorEase::EaseOut, 1, 1},
+      {AnimatorEase::BackOut, 0, 0},
+      {AnimatorEase::BackOut, 1, 1},
+      {AnimatorEase::BackOut, 0.5f, 1.0f - 0.25f * (2.70158f * 0.5f - 1.70158f)},
+      {AnimatorEase::EaseOut, -1, 0},
+      {AnimatorEase::BackOut, 2, 1},  // outside 0..1: held at the ends
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(c.blend, Animator::Eased(c.ease, c.t), 1e-5f)
+        << EnumTraits<AnimatorEase>::Names[static_cast<std::size_t>(c.ease)] << " at " << c.t;
+  // The eases that settle are never behind an even blend, and only BackOut passes the target.
+  float most = 0;
+  for (int i = 0; i <= 100; ++i) {
+    const float t = static_cast<float>(i) / 100.0f;
+    EXPECT_GE(Animator::Eased(AnimatorEase::EaseOut, t) + 1e-6f, t);
+    EXPECT_LE(Animator::Eased(AnimatorEase::EaseOut, t), 1.0f);
+    most = std::max(most, Animator::Eased(AnimatorEase::BackOut, t));
+  }
+  EXPECT_NEAR(1.1f, most, 0.01f) << "about a tenth past the target";
+}
+
+TEST_F(Animators, AnOvershootingEaseScalesPastThePoseButNeverFadesPastItOrEndsEarly) {
+  Make();
+  for (AnimatorTransition& t : animator->Transitions) t.Ease = AnimatorEase::BackOut;
+  animator->SetTrigger("Show");
+  float most = 0;
+  for (int i = 0; i < 19; ++i) {  // 0.19 s of 0.2 in steps of 0.01
+    ui.Frame(0.01f);
+    ASSERT_TRUE(animator->IsInTransition()) << i;
+    most = std::max(most, panelNode->LocalScale().x);
+    EXPECT_LE(group->Alpha, 1.0f) << i;
+    EXPECT_GE(group->Alpha, 0.0f) << i;
+  }
+  EXPECT_GT(most, 1.05f) << "the panel pops past its size on the way in";
+  ui.Frame(0.02f);
+  EXPECT_EQ("Shown", animator->CurrentStateName());
+  test::ExpectVec({1, 1, 1}, panelNode->LocalScale());
+  EXPECT_FLOAT_EQ(1, group->Alpha);
+
+  // Going away, the overshoot passes zero scale and alpha, yet the panel stays on until the end.
+  animator->SetTrigger("Hide");
+  for (int i = 0; i < 19; ++i) {
+    ui.Frame(0.01f);
+    EXPECT_TRUE(panelNode->ActiveSelf()) << i;
+    EXPECT_GE(group->Alpha, 0.0f) << i;
+  }
+  ui.Frame(0.02f);
   EXPECT_EQ("Hidden", animator->CurrentStateName());
   EXPECT_FALSE(panelNode->ActiveSelf());
 }

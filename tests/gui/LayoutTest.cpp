@@ -44,6 +44,28 @@ TEST(CanvasScale, TheMatchRuleBlendsWidthAndHeightRatiosLogarithmically) {
         << c.screen.x << "x" << c.screen.y << " match " << c.match;
 }
 
+TEST(CanvasScale, ExpandFitsTheWholeReferenceOnTheScreenAndGrowsTheCanvasAlongTheLongerSide) {
+  struct Case {
+    int width, height;
+    float canvasWidth, canvasHeight;  // at least the reference both ways, equal to it one way
+  } cases[] = {
+      {540, 960, 1080, 1920},        // the reference's shape
+      {540, 1170, 1080, 2340},       // a taller phone: more height
+      {768, 1024, 1440, 1920},       // a tablet upright: more width
+      {1280, 720, 3413.333f, 1920},  // a wide window: the height rules
+      {1280, 590, 4165.424f, 1920},
+      {1, 1, 1920, 1920},  // a one-pixel window: height rules, and nothing divides by zero
+  };
+  for (const Case& c : cases) {
+    GuiScene ui(c.width, c.height);
+    ui.canvas->ScaleMode = CanvasScaleMode::Expand;
+    ui.Frame();
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+    ExpectRect({-c.canvasWidth / 2, -c.canvasHeight / 2, c.canvasWidth, c.canvasHeight}, ui.canvas->Rect(), what);
+    EXPECT_NEAR(static_cast<float>(c.width) / c.canvasWidth, ui.canvas->ScaleFactor(), 1e-5f) << what;
+  }
+}
+
 TEST(CanvasScale, TheCanvasCoversTheScreenAndItsCameraMapsCanvasUnitsToPixels) {
   struct Case {
     int width, height;

@@ -5,9 +5,12 @@
 
 #include <cmath>
 
+#include "physics/PhysicsWorld.h"
+#include "physics/PrimitiveColliders.h"
 #include "players/Player.h"
 #include "presentation/CameraManager.h"
 #include "render/Camera.h"
+#include "scene/Layers.h"
 #include "scene/World.h"
 #include "support/ExpectMath.h"
 
@@ -56,6 +59,9 @@ TEST_F(ChaseCamera, DefaultsAreTheDesignersValues) {
   EXPECT_EQ(Vec2(60, 40), manager.FOVRange);
   EXPECT_EQ(8, manager.TrackingDist);
   EXPECT_EQ(4, manager.TrackingMoveSpeed);
+  EXPECT_EQ(0.6f, manager.PivotHeight);
+  EXPECT_EQ(0.4f, manager.WallMargin);
+  EXPECT_EQ(6, manager.ReturnSpeed);
   EXPECT_EQ(nullptr, manager.TrackedPlayer());
 }
 
@@ -197,4 +203,111 @@ TEST_F(ChaseCamera, WhileTrackingTheRacerWinsOverTheLookPosition) {
   manager.TrackPlayer(&racer, true);
   Frames(2);
   ExpectVec(Math::Normalized(boat.Position() - eye.Position()), eye.Forward());
+}
+
+namespace {
+
+// A racer at the origin heading down +z: the camera wants to be at (1, 1, -1) x 8 / sqrt(3). A wall
+// is a slab across x at the given place, on the given layer.
+struct WalledCamera : ChaseCamera {
+  Node& wallNode = world.CreateNode("Wall");
+  BoxCollider& wall = wallNode.AddComponent<BoxCollider>();
+
+  void Wall(float x, int layer) {
+    wallNode.SetLayer(layer);
+    wallNode.SetPosition(Vec3(x, 0, 0));
+    wall.Size = Vec3(0.5f, 40, 40);
+    wall.MarkChanged();
+  }
+  Vec3 Pivot() const { return boat.Position() + Vec3(0, manager.PivotHeight, 0); }
+  // Whether the camera sees the pivot past every wall and ramp.
+  bool InSight() {
+    const Vec3 way = eye.Position() - Pivot();
+    RaycastHit hit;
+    PhysicsWorld& physics = PhysicsWorld::Of(world);
+    return !physics.Raycast(Pivot(), way, Math::Magnitude(way), Layers::Default, hit) &&
+           !physics.Raycast(Pivot(), way, Math::Magnitude(way), Layers::Prop, hit);
+  }
+  bool InsideWall() const {
+    const Bounds b = wall.WorldBounds();
+    const Vec3 p = eye.Position();
+    return p.x >= b.Min().x && p.x <= b.Max().x && p.y >= b.Min().y && p.y <= b.Max().y && p.z >= b.Min().z &&
+           p.z <= b.Max().z;
+  }
+};
+
+}  // namespace
+
+TEST_F(WalledCamera, AWallOrRampInTheWayBringsTheCameraInFrontOfItOnTheLineToTheRacer) {
+  const Vec3 free = ChasePlace({1, 0, 0}, {0, 0, 1});
+  struct Case {
+    const char* what;
+    float wallX;
+    int layer;
+    bool inTheWay;
+  } cases[] = {
+      {"a flume wall half way", 2.5f, Layers::Default, true},
+      {"a flume wall just short of the camera", 4.2f, Layers::Default, true},
+      {"a wall close behind the racer", 0.6f, Layers::Default, true},
+      {"a ramp", 3.0f, Layers::Prop, true},
+      {"a wall beyond the camera", 6.0f, Layers::Default, false},
+      {"another racer", 2.5f, Layers::Player, false},
+      {"the water", 2.5f, Layers::Water, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Wall(c.wallX, c.layer);
+    manager.TrackPlayer(&racer, true);
+    EXPECT_FALSE(InsideWall());
+    if (!c.inTheWay) {
+      ExpectVec(free, eye.Position(), 1e-4f);
+      continue;
+    }
+    EXPECT_TRUE(InSight());
+    // On the line from the pivot to the chase place, WallMargin in front of the wall's near face.
+    const Vec3 along = Math::Normalized(free - Pivot());
+    const float toFace = (c.wallX - 0.25f) / along.x;
+    ExpectVec(Pivot() + along * std::max(toFace - manager.WallMargin, 0.0f), eye.Position(), 1e-3f);
+    ExpectVec(Math::Normalized(boat.Position() - eye.Position()), eye.Forward(), 1e-4f);  // still looking at it
+  }
+}
+
+TEST_F(WalledCamera, ItComesInAtOnceAndGoesBackOutAtReturnSpeedOnceTheWayIsClear) {
+  const Vec3 free = ChasePlace({1, 0, 0}, {0, 0, 1});
+  manager.TrackPlayer(&racer, true);
+  ExpectVec(free, eye.Position(), 1e-4f);
+  const float full = Math::Distance(free, Pivot());
+
+  Wall(2.5f, Layers::Default);  // a wall comes between: the very next frame is in front of it
+  Frames(1);
+  EXPECT_TRUE(InSight());
+  EXPECT_FALSE(InsideWall());
+  const float in = Math::Distance(eye.Position(), Pivot());
+  EXPECT_LT(in, full - 3);
+
+  // The wall goes: the camera eases back out at ReturnSpeed (0.75 a frame of 1/8 s) and stops at the
+  // chase place.
+  wallNode.SetActive(false);
+  float last = in;
+  int frames = 0;
+  while (Math::Distance(eye.Position(), free) > 1e-4f && frames < 100) {
+    Frames(1);
+    ++frames;
+    const float now = Math::Distance(eye.Position(), Pivot());
+    EXPECT_NEAR(std::min(last + manager.ReturnSpeed * kFrame, full), now, 1e-3f) << frames;
+    last = now;
+  }
+  EXPECT_EQ(static_cast<int>(std::ceil((full - in) / (manager.ReturnSpeed * kFrame))), frames);
+  Frames(3);
+  ExpectVec(free, eye.Position(), 1e-4f);
+
+  // A wall flicking in and out every frame keeps the camera in front of it, never jumping back out.
+  for (int i = 0; i < 8; ++i) {
+    wallNode.SetActive(i % 2 == 0);
+    Frames(1);
+    EXPECT_TRUE(InSight()) << i;
+    if (i > 0) {
+      EXPECT_LT(Math::Distance(eye.Position(), Pivot()), in + manager.ReturnSpeed * kFrame + 1e-3f) << i;
+    }
+  }
 }

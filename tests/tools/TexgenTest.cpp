@@ -178,13 +178,44 @@ TEST_F(TrackArt, ThePuffsStarIsAWhiteFivePointedStarOnClear) {
   }
 }
 
+TEST_F(TrackArt, TheBoatShadowIsAWhiteRoundSpotThatFadesSmoothlyToClearAtItsRim) {
+  const Texture& t = resources.Load<Texture>("textures/effects/BlobShadow");
+  ASSERT_EQ(t.Width(), t.Height());
+  const int size = t.Width();
+  for (RGBA32 p : t.Pixels())
+    ASSERT_TRUE(p.r == 255 && p.g == 255 && p.b == 255) << "white everywhere: the material's colour darkens it";
+  const auto alphaAt = [&](double angleDegrees, double radius) {  // radius in half widths
+    const double a = angleDegrees * 3.14159265358979323846 / 180;
+    const int x = std::clamp(static_cast<int>((0.5 + 0.5 * radius * std::cos(a)) * size), 0, size - 1);
+    const int y = std::clamp(static_cast<int>((0.5 + 0.5 * radius * std::sin(a)) * size), 0, size - 1);
+    return static_cast<int>(t.GetPixel(x, y).a);
+  };
+  EXPECT_GE(alphaAt(0, 0), 250) << "dark in the middle";
+  for (int corner : {0, size - 1}) EXPECT_EQ(0, t.GetPixel(corner, corner).a) << "clear in the corners";
+  // Round: the same at every angle; soft: going out it never darkens again and never drops by
+  // much in one step, so it has no hard edge.
+  for (int angle = 0; angle < 360; angle += 45) {
+    SCOPED_TRACE(angle);
+    EXPECT_LE(alphaAt(angle, 1.0), 8) << "clear at the rim";
+    EXPECT_LT(alphaAt(angle, 0.7), alphaAt(angle, 0.4)) << "fading between";
+    int last = 255;
+    for (double r = 0.1; r < 1.0; r += 0.1) {
+      const int a = alphaAt(angle, r);
+      EXPECT_LE(a, last) << r;
+      EXPECT_NEAR(alphaAt(0, r), a, 16) << r << ": round";
+      EXPECT_LT(last - a, 80) << r << ": no hard edge";
+      last = a;
+    }
+  }
+}
+
 TEST(Texgen, TheSameTexturesComeOutOnEveryRun) {
   const std::filesystem::path again =
       std::filesystem::temp_directory_path() / ("qw-texgen-" + std::to_string(::getpid()));
   std::filesystem::remove_all(again);
   ASSERT_EQ(0, std::system(("\"" QW_TEXGEN "\" \"" + again.string() + "\"").c_str()));
-  for (const char* name :
-       {"track/Water.png", "track/Water2.png", "track/Chequer.png", "track/Wake.png", "effects/Star.png"}) {
+  for (const char* name : {"track/Water.png", "track/Water2.png", "track/Chequer.png", "track/Wake.png",
+                           "effects/Star.png", "effects/BlobShadow.png"}) {
     SCOPED_TRACE(name);
     const auto made = Files::ReadText(kGenerated.parent_path() / name);
     ASSERT_TRUE(made.has_value());

@@ -1,7 +1,7 @@
 // The flume's textures, drawn from numbers at build time so no image is kept in the repository:
-// `qw_texgen DIR` writes DIR/track/Water.png, Water2.png, Chequer.png and Wake.png, and the star the smoke
-// puff throws, DIR/effects/Star.png. Fixed seeds and integer hashing give the same bytes on every
-// build.
+// `qw_texgen DIR` writes DIR/track/Water.png, Water2.png, Chequer.png and Wake.png, the star the smoke
+// puff throws, DIR/effects/Star.png, and the boats' soft shadow, DIR/effects/BlobShadow.png. Fixed
+// seeds and integer hashing give the same bytes on every build.
 //
 // The water mesh maps u 0..1 across the flume (1.85 units) and v 0..1 along eight segments (about
 // 8-14 units), so the water images are four times taller than wide: a pixel then covers about the
@@ -214,6 +214,22 @@ Image Star() {
   return image;
 }
 
+// The soft round shadow under a boat, white so the material's colour darkens it: full out to
+// kCore of the radius (mostly under the hull), then falling off smoothly to clear at the rim, so it
+// has no visible edge; clear in the corners, so the quad it lies on never shows.
+Image BlobShadow() {
+  constexpr int kSize = 64;
+  constexpr double kCore = 0.3;
+  Image image(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const double dx = image.U(x) * 2.0 - 1.0, dy = image.V(y) * 2.0 - 1.0;
+      const double c = std::clamp((std::sqrt(dx * dx + dy * dy) - kCore) / (1.0 - kCore), 0.0, 1.0);
+      image.Set(x, y, {1, 1, 1, 1.0 - c * c * (3.0 - 2.0 * c)});
+    }
+  return image;
+}
+
 struct Picture {
   const char* folder;
   const char* name;
@@ -230,11 +246,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qw_texgen OUTPUT_DIR\n");
     return 2;
   }
-  const Picture pictures[] = {{"track", "Water", Water},
-                              {"track", "Water2", Water2},
-                              {"track", "Chequer", Chequer},
-                              {"track", "Wake", Wake},
-                              {"effects", "Star", Star}};
+  const Picture pictures[] = {{"track", "Water", Water},     {"track", "Water2", Water2},
+                              {"track", "Chequer", Chequer}, {"track", "Wake", Wake},
+                              {"effects", "Star", Star},     {"effects", "BlobShadow", BlobShadow}};
   for (const Picture& picture : pictures) {
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / picture.folder;
     std::error_code ignored;
