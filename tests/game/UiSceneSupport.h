@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +33,8 @@ class UiScene : public ::testing::Test {
   float frameTime = kFrame;
   // The assets folder the app reads; a fixture may point it at a copy of its own before SetUp.
   std::string assetsDir = QW_ASSETS_DIR;
+  // The seed of the world's random numbers; none takes one from the clock, as the app does.
+  std::optional<std::uint64_t> seed;
 
   void SetUp() override { Launch(); }
   void TearDown() override {
@@ -62,6 +66,10 @@ class UiScene : public ::testing::Test {
     options.dataDir = data.string();
     options.noServices = true;
     options.gameValues = std::move(flags);
+    if (seed) {
+      options.seed = *seed;
+      options.seedGiven = true;
+    }
     app = std::make_unique<App>(options, std::vector<App::Registration>{&RegisterGameComponents});
     ASSERT_TRUE(app->Start());
     Node* node = app->GetWorld().Find("Main");
