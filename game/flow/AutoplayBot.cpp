@@ -66,8 +66,7 @@ void AutoplayBot::CheckFields() const {
   CheckSeconds("FlipMargin", FlipMargin, kMostLookAhead);
   CheckSeconds("DuckLookAhead", DuckLookAhead, kMostLookAhead);
   CheckSeconds("MistakeTime", MistakeTime, kMostLookAhead);
-  if (!std::isfinite(DuckClearance.x) || !std::isfinite(DuckClearance.y) || DuckClearance.x < 0 ||
-      DuckClearance.y < 0)
+  if (!std::isfinite(DuckClearance.x) || !std::isfinite(DuckClearance.y) || DuckClearance.x < 0 || DuckClearance.y < 0)
     throw FieldError("DuckClearance", "must be 0 or more each way");
   if (!std::isfinite(MistakeRate) || MistakeRate < 0 || MistakeRate > 1)
     throw FieldError("MistakeRate", "must lie in 0..1 (a chance)");

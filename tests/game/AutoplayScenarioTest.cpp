@@ -147,8 +147,8 @@ TEST_F(Autoplay, ASloppySessionOfTwentyRacesKeepsWhatItEarned) {
   EXPECT_EQ(s.earned, main->PlayerData().Coins());
   EXPECT_EQ(s.completions, main->PlayerData().LevelProgress());
   EXPECT_EQ(s.mostCoins, main->PlayerData().BestScore());
-  std::printf("session: %d completions, %d game overs (%d falls, %d ducks), %d coins, %d mistakes\n",
-              s.completions, s.gameOvers, s.falls, s.sinks, s.earned, mistakes);
+  std::printf("session: %d completions, %d game overs (%d falls, %d ducks), %d coins, %d mistakes\n", s.completions,
+              s.gameOvers, s.falls, s.sinks, s.earned, mistakes);
 }
 
 }  // namespace

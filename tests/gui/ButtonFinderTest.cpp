@@ -139,10 +139,11 @@ TEST_F(ButtonFinding, AButtonThatAPressWouldNotReachHasNoTapPoint) {
       {"switched off", [&] { play->SetEnabled(false); }, [&] { play->SetEnabled(true); }},
       {"its node inactive", [&] { play->GetNode().SetActive(false); }, [&] { play->GetNode().SetActive(true); }},
       {"covered by a picture drawn over it",
-       [&] { cover = &ui.AddImage("Cover", {{0, 0}, {1, 1}, {0, 0}}); },
+       [&] {
+         cover = &ui.AddImage("Cover", {{0, 0}, {1, 1}, {0, 0}});
+       },
        [&] { cover->GetNode().Destroy(); }},
-      {"faded out",
-       [&] { (group = &play->GetNode().AddComponent<CanvasGroup>())->Alpha = 0; },
+      {"faded out", [&] { (group = &play->GetNode().AddComponent<CanvasGroup>())->Alpha = 0; },
        [&] { group->Alpha = 1; }},
   };
   for (const Case& c : cases) {
