@@ -8,6 +8,7 @@
 #include "render/RenderComponents.h"
 #include "spline/SplineComponents.h"
 
+#include "flow/AutoplayBot.h"
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "flow/Main.h"
@@ -61,6 +62,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterFractureComponents(registry);
   registry.Register<GameSettings>();
   registry.Register<Main>();
+  registry.Register<AutoplayBot>();
   registry.Register<Game>();
   registry.Register<UIManager>();
   registry.Register<PanelPreview>();

@@ -24,7 +24,7 @@ bool ParseNumber(const std::string& text, T& out) {
 std::string AppUsage(const std::vector<GameFlag>& gameFlags) {
   std::string game;
   for (const GameFlag& flag : gameFlags) {
-    std::string head = "  " + flag.name + " " + flag.valueName;
+    std::string head = "  " + flag.name + (flag.valueName.empty() ? "" : " " + flag.valueName);
     if (head.size() < 21) {
       head.resize(21, ' ');
     } else {
@@ -156,8 +156,12 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
     } else if (auto game =
                    std::find_if(gameFlags.begin(), gameFlags.end(), [&](const GameFlag& g) { return g.name == flag; });
                game != gameFlags.end()) {
-      if (!value(text) || text.empty()) return fail(flag + " needs " + game->valueName);
-      if (!game->choices.empty() &&
+      if (game->valueName.empty()) {
+        text.clear();  // a switch: the next word is not its value
+      } else if (!value(text) || text.empty()) {
+        return fail(flag + " needs " + game->valueName);
+      }
+      if (!game->valueName.empty() && !game->choices.empty() &&
           std::find(game->choices.begin(), game->choices.end(), text) == game->choices.end()) {
         std::string allowed;
         for (std::size_t c = 0; c < game->choices.size(); ++c)

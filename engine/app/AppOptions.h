@@ -14,10 +14,11 @@ struct InputRecording;
 
 // A flag the game adds to the engine's own, for its designer tools ("--view-track PATH"). Giving
 // it starts `scene` instead of the usual start scene (when set); the value reaches the game
-// through the world's LaunchOptions.
+// through the world's LaunchOptions. A flag without a value name is a switch ("--autoplay"): it
+// takes no value and reaches the game with an empty one.
 struct GameFlag {
   std::string name;       // "--view-track"
-  std::string valueName;  // "PATH" (the flag always takes one value)
+  std::string valueName;  // "PATH": the flag takes one value; empty: a switch, which takes none
   std::string help;
   std::string scene;
   std::vector<std::string> choices;  // the values allowed, when only some are (checked at parse)

@@ -12,6 +12,7 @@
 #include "flow/GameSettings.h"
 #include "prefs/PreferenceStore.h"
 #include "scene/LaunchOptions.h"
+#include "scene/Resources.h"
 #include "scene/World.h"
 #include "services/InterstitialAd.h"
 #include "services/Services.h"
@@ -61,6 +62,15 @@ void Main::Awake() {
   else
     Log::Error("Main: no Game below \"", GetNode().Path(), "\"");
   if (!StartRaceFromLaunch()) StartGame(true);
+  AddAutoplayFromLaunch();
+}
+
+void Main::AddAutoplayFromLaunch() {
+  World& world = GetWorld();
+  const LaunchOptions* launch = world.GetService<LaunchOptions>();
+  if (!launch || !launch->Find(kAutoplayFlag) || !world.GetResources()) return;
+  // A template that does not load is logged naming the file, and the game is there to play by hand.
+  if (const Node* bot = world.GetResources()->TryLoadTemplate(kAutoplayTemplate)) world.Instantiate(*bot, &GetNode());
 }
 
 bool Main::StartRaceFromLaunch() {

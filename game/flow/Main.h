@@ -24,6 +24,9 @@ class Main : public Component {
   static constexpr std::string_view AdsTurnKey = "AdsTurn";
   // The designer flag that starts a race on a level at once instead of the demo.
   static constexpr std::string_view kRaceFlag = "--race";
+  // The designer switch that lets the autoplay bot (made from kAutoplayTemplate) play.
+  static constexpr std::string_view kAutoplayFlag = "--autoplay";
+  static constexpr std::string_view kAutoplayTemplate = "players/AutoplayBot";
 
   Main();
   ~Main() override;
@@ -50,6 +53,8 @@ class Main : public Component {
  private:
   // Starts the race --race asks for; false without the flag (or with a bad value, which is logged).
   bool StartRaceFromLaunch();
+  // Adds the autoplay bot below this node when --autoplay was given.
+  void AddAutoplayFromLaunch();
 
   qw::Game* m_game = nullptr;
   qw::UIManager* m_uiManager = nullptr;

@@ -67,6 +67,13 @@ void Player::Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, 
   SpeedScale = 1;
   Velocity = 0;
   LateralVelocity = 0;
+  // Set up again while on a ramp (the next level continued with the boat still on the level-jump
+  // ramp), the racer starts on the water: leaving the old ramp is no take-off.
+  m_activeRamp = nullptr;
+  m_frontRamp = nullptr;
+  m_rearRamp = nullptr;
+  m_rampAngle = 0;
+  m_lastFrontOffset = Vec3(0, 0, 0);
 }
 
 void Player::SetBoat(const Node* boatTemplate, const RGBA& color) {

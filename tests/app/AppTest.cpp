@@ -211,6 +211,41 @@ TEST(AppOptions, GameFlagsTakeTheirValueAndStartTheirToolsScene) {
   EXPECT_NE(std::string::npos, AppUsage(tools).find("designer tools:\n  --view-track PATH  view a track\n"));
 }
 
+// A game flag without a value name is a switch: it takes no value, keeps the usual scene (or its
+// own, when it names one) and leaves the next word to be read as an option of its own.
+TEST(AppOptions, AGameSwitchTakesNoValue) {
+  const std::vector<GameFlag> tools = {{"--autoplay", "", "play by itself", "", {}},
+                                       {"--view-track", "PATH", "view a track", "scenes/TrackViewer", {}}};
+  struct Case {
+    std::vector<std::string> args;
+    std::string scene;
+    std::vector<std::pair<std::string, std::string>> values;
+    int frames;
+  };
+  for (const Case& c : {
+           Case{{"--autoplay"}, "scenes/Main", {{"--autoplay", ""}}, -1},
+           Case{{"--autoplay", "--frames", "30"}, "scenes/Main", {{"--autoplay", ""}}, 30},
+           Case{{"--frames", "30", "--autoplay"}, "scenes/Main", {{"--autoplay", ""}}, 30},
+           Case{{"--autoplay", "--autoplay"}, "scenes/Main", {{"--autoplay", ""}}, -1},
+           Case{{"--autoplay", "--view-track", "tracks/A"},
+                "scenes/TrackViewer",
+                {{"--autoplay", ""}, {"--view-track", "tracks/A"}},
+                -1},
+       }) {
+    ParsedOptions p = ParseAppOptions(c.args, tools);
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(c.scene, p.options->scene) << c.args.back();
+    EXPECT_EQ(c.values, p.options->gameValues) << c.args.back();
+    EXPECT_EQ(c.frames, p.options->frames) << c.args.back();
+  }
+  // The word after a switch is not its value: a stray one is refused as an unknown option.
+  ParsedOptions stray = ParseAppOptions({"--autoplay", "yes"}, tools);
+  EXPECT_FALSE(stray.options);
+  EXPECT_EQ("unknown option \"yes\" (see --help)", stray.error);
+  EXPECT_NE(std::string::npos, AppUsage(tools).find("designer tools:\n  --autoplay         play by itself\n"))
+      << AppUsage(tools);
+}
+
 TEST(FrameClock, MeasuresRealTimeClampedToATenthOfASecond) {
   using namespace std::chrono_literals;
   FrameClock clock;

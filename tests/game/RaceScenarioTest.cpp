@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "RaceSceneSupport.h"
 #include "core/Log.h"
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
+#include "gui/Button.h"
+#include "gui/ButtonFinder.h"
 #include "input/Input.h"
 #include "level/DuckEnemy.h"
 #include "level/Level.h"
+#include "level/LevelJumpRampProp.h"
 #include "players/FlipJumpPlayerAction.h"
 #include "players/HumanPlayer.h"
 #include "scene/World.h"
@@ -36,6 +41,39 @@ TEST_F(RaceScenario, HeldThroughTheFirstLevelTheBoatFinishesAndJumpsOntoTheNextL
   EXPECT_TRUE(jumped) << "the level-jump ramp threw the boat";
   EXPECT_LT(Math::Distance(landing, User().GetNode().Position()), 0.01f) << "it lands on the next start line";
   EXPECT_TRUE(User().IsDead()) << "and waits there for the next level's set-up";
+}
+
+// The level-complete panel's continue tapped while the boat still rides the level-jump ramp once set
+// the boat up on the next start line still holding that ramp: leaving it there launched a level
+// jump, the boat landed dead and the next level could never be raced.
+TEST_F(RaceScenario, ContinuingWhileTheBoatIsOnTheLevelJumpRampStartsTheNextLevelAfloat) {
+  Race(0);
+  Hold(true);
+  ASSERT_TRUE(RunUntil([&] { return TheGame().Mode() == GameMode::LevelComplete; }, 60 * 120));
+  ASSERT_TRUE(RunUntil([&] { return dynamic_cast<LevelJumpRampProp*>(User().ActiveRamp()) != nullptr; }, 60 * 10));
+  // Bow and stern both on it: a boat length further up.
+  const float bowOn = User().TravelDist;
+  ASSERT_TRUE(RunUntil([&] { return User().TravelDist > bowOn + 1.3f; }, 60));
+  ASSERT_NE(nullptr, dynamic_cast<LevelJumpRampProp*>(User().ActiveRamp()));
+  Hold(false);
+  // The continue control tapped as a finger does: the click comes in the middle of a frame, while
+  // the level being left (and its ramp) is still there until the frame's end.
+  const Button* next = ButtonFinder::ByOperation(GetWorld(), "Game.PlayNextLevel");
+  ASSERT_NE(nullptr, next);
+  const std::optional<Vec2> at = ButtonFinder::TapPoint(*next);
+  ASSERT_TRUE(at);
+  app->GetInput().FingerDown(1, *at);
+  Frames(1);
+  app->GetInput().FingerUp(1, *at);
+  Frames(1);
+  ASSERT_EQ(GameMode::LevelStart, TheGame().Mode());
+  EXPECT_NE(PlayerActionType::LevelJump, User().Action());
+  Frames(3 * 60 + 1);
+  ASSERT_EQ(GameMode::GamePlay, TheGame().Mode());
+  EXPECT_EQ(PlayerActionType::Drive, User().Action()) << "not thrown by the last level's ramp";
+  Hold(true);
+  Frames(120);
+  EXPECT_GT(User().TravelDist, TheGame().Level()->StartLineDist() + 3) << "and races on";
 }
 
 TEST_F(RaceScenario, HeldFlatOutFromTheThirdLevelOnTheBoatLeavesTheFlumeInABend) {

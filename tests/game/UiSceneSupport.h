@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,8 @@ class UiScene : public ::testing::Test {
   std::string assetsDir = QW_ASSETS_DIR;
   // The screen the headless app lays its canvas out for; a fixture may set another before Launch.
   int windowWidth = 540, windowHeight = 960;
+  // The seed of the world's random numbers; none takes one from the clock, as the app does.
+  std::optional<std::uint64_t> seed;
 
   void SetUp() override { Launch(); }
   void TearDown() override {
@@ -66,6 +70,10 @@ class UiScene : public ::testing::Test {
     options.windowHeight = windowHeight;
     options.noServices = true;
     options.gameValues = std::move(flags);
+    if (seed) {
+      options.seed = *seed;
+      options.seedGiven = true;
+    }
     app = std::make_unique<App>(options, std::vector<App::Registration>{&RegisterGameComponents});
     ASSERT_TRUE(app->Start());
     Node* node = app->GetWorld().Find("Main");
