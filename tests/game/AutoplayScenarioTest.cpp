@@ -92,10 +92,8 @@ class Autoplay : public test::RaceScene {
   }
 };
 
-// Levels 0 to 2 in a row. Level 3's first line of ducks (about 81.5 along the Canyon) is met by a
-// boat that the bend before it has thrown to the left edge, and at every arrival time one of its
-// three out-of-phase ducks is there: the bot finds no speed that gets it past.
-TEST_F(Autoplay, TheBotCompletesTheFirstThreeLevelsInARowFromAFreshRecord) {
+// Levels 0 to 5 in a row, ducks and falling bends included, with no game over.
+TEST_F(Autoplay, TheBotCompletesTheFirstSixLevelsInARowFromAFreshRecord) {
   LogCapture log;
   Launch("", {{std::string(Main::kAutoplayFlag), ""}});
   ASSERT_EQ(PanelType::Home, Ui().ActivePanel());
@@ -104,17 +102,17 @@ TEST_F(Autoplay, TheBotCompletesTheFirstThreeLevelsInARowFromAFreshRecord) {
 
   Session s;
   const bool done = Play(
-      s, [](const Session& now) { return now.completions == 3; }, 3 * 150 * 30);
+      s, [](const Session& now) { return now.completions == 6; }, 6 * 150 * 30);
   ASSERT_TRUE(done) << "levels completed: " << s.completions << ", game overs: " << s.gameOvers
                     << ", level reached: " << main->PlayerData().LevelProgress();
-  EXPECT_EQ((std::vector<int>{0, 1, 2}), s.levelsCompleted);
-  EXPECT_EQ(3, s.runs) << "one run, chained from level to level";
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5}), s.levelsCompleted);
+  EXPECT_EQ(6, s.runs) << "one run, chained from level to level";
   EXPECT_EQ(0, s.gameOvers);
   EXPECT_EQ(0, s.falls + s.sinks);
-  EXPECT_EQ(2, main->PlayerData().LevelProgress()) << "level 2's panel is open, not yet continued";
+  EXPECT_EQ(5, main->PlayerData().LevelProgress()) << "level 5's panel is open, not yet continued";
   EXPECT_GT(main->PlayerData().Coins(), 0);
-  // The bot went through the screen: play, then two continues, each a tap.
-  EXPECT_GE(bot->Taps(), 3) << "play and two continues, and a tap for each advert";
+  // The bot went through the screen: play, then five continues, each a tap.
+  EXPECT_GE(bot->Taps(), 6) << "play and five continues, and a tap for each advert";
   EXPECT_EQ(0, bot->Mistakes());
   EXPECT_EQ(0, log.Count(LogLevel::Error)) << Errors(log);
 }
