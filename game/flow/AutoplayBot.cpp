@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Log.h"
 #include "core/Time.h"
 #include "flow/Game.h"
 #include "flow/Main.h"
@@ -136,6 +137,13 @@ void AutoplayBot::Update() {
   const InterstitialAd* ad = m_ad.Get();
   const bool adShowing = ad && ad->IsShowing();
   if (panel != m_panel || adShowing != m_adShowing) {
+    // What the bot meets, with the frame, in the log: scripts/screenshots.sh picks its pictures from it.
+    if (panel != m_panel && panel != PanelType::None)
+      Log::Info("Autoplay: the ", EnumTraits<PanelType>::Names[static_cast<std::size_t>(panel)], " panel at frame ",
+                GetTime().FrameCount());
+    if (adShowing != m_adShowing)
+      Log::Info(adShowing ? "Autoplay: an advert at frame " : "Autoplay: the advert closed at frame ",
+                GetTime().FrameCount());
     m_panel = panel;
     m_adShowing = adShowing;
     m_panelTime = 0;
@@ -179,10 +187,15 @@ void AutoplayBot::Drive(Input& input, Main& main) {
   // Time standing still (the flip hint): nothing moves, so nothing new to decide.
   if (GetTime().DeltaTime() <= 0) return;
   bool hold = false;
-  if (const auto* jump = dynamic_cast<const FlipJumpPlayerAction*>(user->CurrentAction()))
+  const auto* jump = dynamic_cast<const FlipJumpPlayerAction*>(user->CurrentAction());
+  if (jump)
     hold = jump->BounceCount() > 0 ? HoldOnWater(*user, *level) : HoldInTheAir(*jump);
   else if (!user->IsJumping() && !user->IsFalling())
     hold = HoldOnWater(*user, *level);
+  const bool flipping = jump && jump->BounceCount() == 0 && hold;
+  if (flipping && !m_flipLogged) Log::Info("Autoplay: a flip at frame ", GetTime().FrameCount());
+  if (!jump) m_flipLogged = false;
+  m_flipLogged = m_flipLogged || flipping;
   SetHeld(input, hold);
 }
 

@@ -41,8 +41,9 @@ class AutoplayBot : public Component {
  public:
   // Where the driving finger rests, as fractions of the screen's width and height from the bottom-left.
   Vec2 DrivePoint{0.5f, 0.3f};
-  // Seconds of real time a panel (or an advert) shows before the bot taps it.
-  float TapDelay = 0.5f;
+  // Seconds of real time a panel (or an advert) shows before the bot taps it: about as long as a
+  // player takes to read the result, so the numbers have counted up.
+  float TapDelay = 1.5f;
   // Seconds of holding the bot looks ahead for a bend that would throw the boat out at top speed.
   float ReactionTime = 0.25f;
   // Seconds of a jump kept spare after the last flip it starts.
@@ -114,6 +115,7 @@ class AutoplayBot : public Component {
   float m_panelTime = 0;
   bool m_adShowing = false;
   bool m_lettingGo = false;
+  bool m_flipLogged = false;  // this jump's flip is in the log
   float m_mistakeLeft = 0;
   int m_taps = 0;
   int m_mistakes = 0;

@@ -68,9 +68,12 @@ void Main::Awake() {
 void Main::AddAutoplayFromLaunch() {
   World& world = GetWorld();
   const LaunchOptions* launch = world.GetService<LaunchOptions>();
-  if (!launch || !launch->Find(kAutoplayFlag) || !world.GetResources()) return;
+  if (!launch || !world.GetResources()) return;
+  const bool sloppy = launch->Find(kSloppyAutoplayFlag) != nullptr;
+  if (!sloppy && !launch->Find(kAutoplayFlag)) return;
   // A template that does not load is logged naming the file, and the game is there to play by hand.
-  if (const Node* bot = world.GetResources()->TryLoadTemplate(kAutoplayTemplate)) world.Instantiate(*bot, &GetNode());
+  if (const Node* bot = world.GetResources()->TryLoadTemplate(sloppy ? kSloppyAutoplayTemplate : kAutoplayTemplate))
+    world.Instantiate(*bot, &GetNode());
 }
 
 bool Main::StartRaceFromLaunch() {

@@ -27,6 +27,9 @@ class Main : public Component {
   // The designer switch that lets the autoplay bot (made from kAutoplayTemplate) play.
   static constexpr std::string_view kAutoplayFlag = "--autoplay";
   static constexpr std::string_view kAutoplayTemplate = "players/AutoplayBot";
+  // The same with a bot that makes mistakes now and then (falls, duck hits), for long sessions.
+  static constexpr std::string_view kSloppyAutoplayFlag = "--sloppy-autoplay";
+  static constexpr std::string_view kSloppyAutoplayTemplate = "players/SloppyAutoplayBot";
 
   Main();
   ~Main() override;

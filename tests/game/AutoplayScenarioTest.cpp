@@ -114,16 +114,15 @@ TEST_F(Autoplay, TheBotCompletesTheFirstSixLevelsInARowFromAFreshRecord) {
   // The bot went through the screen: play, then five continues, each a tap.
   EXPECT_GE(bot->Taps(), 6) << "play and five continues, and a tap for each advert";
   EXPECT_EQ(0, bot->Mistakes());
+  EXPECT_EQ(0.0f, bot->MistakeRate) << "--autoplay adds the careful bot";
   EXPECT_EQ(0, log.Count(LogLevel::Error)) << Errors(log);
 }
 
 TEST_F(Autoplay, ASloppySessionOfTwentyRacesKeepsWhatItEarned) {
   LogCapture log;
-  Launch();
-  const Node* sloppy = GetWorld().GetResources()->TryLoadTemplate("players/SloppyAutoplayBot");
-  ASSERT_NE(nullptr, sloppy);
-  const AutoplayBot* bot = GetWorld().Instantiate(*sloppy, &main->GetNode()).GetComponent<AutoplayBot>();
-  ASSERT_NE(nullptr, bot);
+  Launch("", {{std::string(Main::kSloppyAutoplayFlag), ""}});
+  const AutoplayBot* bot = GetWorld().FindComponent<AutoplayBot>();
+  ASSERT_NE(nullptr, bot) << "--sloppy-autoplay adds the sloppy bot";
   ASSERT_GT(bot->MistakeRate, 0);
 
   Session s;
