@@ -193,8 +193,7 @@ bool App::RunOneFrame() {
     // A replay pauses where the recording did, not where this window does.
     if (events.pauseChanged && !m_replay && events.paused != m_paused) {
       m_paused = events.paused;
-      m_world->BroadcastPause(events.paused);
-      AudioSystem::Of(*m_world).SetPaused(events.paused);
+      DeliverPause(events.paused);
       // A phone may end a game in the background without a word: what it stored is on disk first.
       if (events.paused && m_prefs) m_prefs->Save();
       if (!events.paused) m_clock.Resume();
@@ -235,14 +234,15 @@ bool App::RunOneFrame() {
   return true;
 }
 
+void App::DeliverPause(bool paused) {
+  m_world->BroadcastPause(paused);
+  AudioSystem::Of(*m_world).SetPaused(paused);
+}
+
 float App::ReplayFrame() {
   const RecordedFrame& frame = m_replay->Frames[m_replayFrame++];
-  auto deliver = [this](bool paused) {
-    m_world->BroadcastPause(paused);
-    AudioSystem::Of(*m_world).SetPaused(paused);
-  };
-  if (frame.Pause == PauseChange::Paused || frame.Pause == PauseChange::PausedAndResumed) deliver(true);
-  if (frame.Pause == PauseChange::Resumed || frame.Pause == PauseChange::PausedAndResumed) deliver(false);
+  if (frame.Pause == PauseChange::Paused || frame.Pause == PauseChange::PausedAndResumed) DeliverPause(true);
+  if (frame.Pause == PauseChange::Resumed || frame.Pause == PauseChange::PausedAndResumed) DeliverPause(false);
   for (std::uint32_t i = 0; i < frame.EventCount; ++i) m_input.Replay(m_replay->Events[frame.FirstEvent + i]);
   return frame.FrameTime;
 }

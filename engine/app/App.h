@@ -68,6 +68,8 @@ class App {
  private:
   float NextFrameTime();
   void TakeScreenshot();
+  // Every component and the sound hear that the app went to the background or came back.
+  void DeliverPause(bool paused);
   // Feeds the next recorded frame's pause change and input; its frame time.
   float ReplayFrame();
   void WriteRecording();

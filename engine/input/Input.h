@@ -24,7 +24,6 @@
 
 #include <array>
 #include <cstdint>
-
 #include <vector>
 
 #include "core/Math.h"

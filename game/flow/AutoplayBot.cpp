@@ -305,15 +305,11 @@ const DuckEnemy* AutoplayBot::DuckMeeting(const Level& level, int count, const D
       life += kStep;
       dist += line.ForwardSpeed * kStep;
       const Sample& boat = m_path[static_cast<std::size_t>(i)];
-      if (i < firstStep && std::abs(boat.dist - dist) <= clearance.x) {
-        const Vec2 limits = track->GetLateralLimits(dist);
-        const float weave = line.LateralTime > 0 ? std::sin(2.0f * Math::kPi * life / line.LateralTime) : 0.0f;
-        const float lateral = Math::Lerp(0.9f * limits.x, 0.9f * limits.y, (weave + 1.0f) * 0.5f);
-        if (std::abs(boat.lateral - lateral) <= clearance.y) {
-          first = duck;
-          firstStep = i;
-          break;
-        }
+      if (i < firstStep && std::abs(boat.dist - dist) <= clearance.x &&
+          std::abs(boat.lateral - duck->LateralAt(dist, life)) <= clearance.y) {
+        first = duck;
+        firstStep = i;
+        break;
       }
     }
     // A plan that only hangs back behind the duck it has to pass has not dodged it.

@@ -73,11 +73,11 @@ void DuckEnemy::Update() {
   m_travelDist += m_duck.ForwardSpeed * dt;
 }
 
-float DuckEnemy::GetLateralAbs(float dist) const {
+float DuckEnemy::LateralAt(float dist, float lifeTime) const {
   const qw::Track* track = m_duck.Track.Get();
   if (!track) return 0.0f;
   const Vec2 limits = track->GetLateralLimits(dist);
-  const float weave = m_duck.LateralTime > 0 ? std::sin(2.0f * Math::kPi * m_lifeTime / m_duck.LateralTime) : 0.0f;
+  const float weave = m_duck.LateralTime > 0 ? std::sin(2.0f * Math::kPi * lifeTime / m_duck.LateralTime) : 0.0f;
   return Math::Lerp(0.9f * limits.x, 0.9f * limits.y, (weave + 1.0f) * 0.5f);
 }
 

@@ -32,7 +32,9 @@ class DuckEnemy : public Enemy {
   // The duck's lateral offset at track distance dist for its current life time: between 0.9 of the
   // left and 0.9 of the right limit there, halfway at the start and heading right first. A weave
   // time that is not above 0 keeps the duck halfway.
-  float GetLateralAbs(float dist) const;
+  float GetLateralAbs(float dist) const { return LateralAt(dist, m_lifeTime); }
+  // The same at another life time (where the duck will be, for whoever looks ahead).
+  float LateralAt(float dist, float lifeTime) const;
 
   // What the duck was last set up with.
   const DuckEnemyInitialiser& Initialiser() const { return m_duck; }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "gui/Animator.h"
 #include "gui/Text.h"
 
 namespace qw {
@@ -37,8 +38,8 @@ void CountUp::Finish() {
 int CountUp::ValueAt(int target, float elapsed) {
   const float t = std::clamp((elapsed - kDelay) / kDuration, 0.0f, 1.0f);
   if (t >= 1.0f) return target;
-  const float u = 1.0f - t;
-  const double eased = 1.0 - static_cast<double>(u) * u * u;             // cubic ease out: fast, then settling
+  // Fast, then settling, as the panels' eased transitions move.
+  const double eased = Animator::Eased(AnimatorEase::EaseOut, t);
   const double value = std::trunc(static_cast<double>(target) * eased);  // towards 0: never past target
   return static_cast<int>(value);
 }
