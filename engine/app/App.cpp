@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/BrowserLoop.h"
 #include "app/ReplaySetup.h"
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
@@ -42,7 +43,9 @@ namespace qw {
 
 namespace {
 volatile std::sig_atomic_t g_signalled = 0;
+#ifndef __EMSCRIPTEN__
 void OnSignal(int) { g_signalled = 1; }
+#endif
 }  // namespace
 
 App::App(AppOptions options, const std::vector<Registration>& registrations, std::unique_ptr<Platform> platform)
@@ -190,18 +193,7 @@ bool App::RunOneFrame() {
   if (!m_quitRequested && !m_quitSent) {
     PlatformEvents events;
     m_platform->Poll(m_input, events);
-    // A replay pauses where the recording did, not where this window does.
-    if (events.pauseChanged && !m_replay && events.paused != m_paused) {
-      m_paused = events.paused;
-      DeliverPause(events.paused);
-      // A phone may end a game in the background without a word: what it stored is on disk first.
-      if (events.paused && m_prefs) m_prefs->Save();
-      if (!events.paused) m_clock.Resume();
-      if (m_recorder) {
-        m_recorder->NotePause(events.paused ? PauseChange::Paused : PauseChange::Resumed);
-        if (events.paused) WriteRecording();
-      }
-    }
+    if (events.pauseChanged) SetPaused(events.paused);
     if (events.quit) m_quitRequested = true;  // the window is closing: no further frame
   }
   if (m_replay && m_replayFrame >= m_replay->Frames.size()) m_quitRequested = true;  // the recorded run ended here
@@ -232,6 +224,20 @@ bool App::RunOneFrame() {
   }
   m_platform->Present();
   return true;
+}
+
+void App::SetPaused(bool paused) {
+  // A replay pauses where the recording did, not where this window does.
+  if (m_replay || paused == m_paused || m_quitSent || !m_world) return;
+  m_paused = paused;
+  DeliverPause(paused);
+  // A phone may end a game in the background without a word: what it stored is on disk first.
+  if (paused && m_prefs) m_prefs->Save();
+  if (!paused) m_clock.Resume();
+  if (m_recorder) {
+    m_recorder->NotePause(paused ? PauseChange::Paused : PauseChange::Resumed);
+    if (paused) WriteRecording();
+  }
 }
 
 void App::DeliverPause(bool paused) {
@@ -319,10 +325,14 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
     return 0;
   }
   // The console gets warnings and errors; information lines only with --verbose. Put back at the
-  // end, for a test that runs the program inside its own process.
+  // end, for a test that runs the program inside its own process (the browser's game outlives this
+  // function, and keeps its level).
   struct ConsoleLevel {
     LogLevel before = Log::MinLevel();
-    ~ConsoleLevel() { Log::SetMinLevel(before); }
+    bool restore = true;
+    ~ConsoleLevel() {
+      if (restore) Log::SetMinLevel(before);
+    }
   } consoleLevel;
   Log::SetMinLevel(parsed.options->verbose ? LogLevel::Info : LogLevel::Warning);
   if (!parsed.options->dumpTemplate.empty()) {  // a dump touches no stored file, the log's included
@@ -340,9 +350,13 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
   }
   // Every line of the run, the window's and the sound device's included, is kept in the data
   // folder; the previous run's log is kept beside it.
+  // In the browser the developer console is the log: a log file in the stored folder would be
+  // copied to the page's storage at every flush.
   std::optional<LogFile> logFile;
+#ifndef __EMSCRIPTEN__
   if (!parsed.options->dataDir.empty())
     logFile.emplace(std::filesystem::path(parsed.options->dataDir) / "quillwave.log");
+#endif
   std::unique_ptr<Platform> platform;
   if (!parsed.options->headless) {
     WindowOptions window;
@@ -365,11 +379,19 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
     }
   }
 
+#ifdef __EMSCRIPTEN__
+  auto app = std::make_unique<App>(*parsed.options, registrations, std::move(platform));
+  if (!app->Start()) return 1;
+  consoleLevel.restore = false;
+  RunInBrowser(std::move(app));
+  return 0;
+#else
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   App app(*parsed.options, registrations, std::move(platform));
   if (!app.Start()) return 1;
   return app.Run();
+#endif
 }
 
 }  // namespace qw

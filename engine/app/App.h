@@ -56,6 +56,10 @@ class App {
   // True between the platform's pause (focus lost, minimised, sent to the background) and its
   // resume: frames then draw the still scene and step nothing, so game time stops.
   bool Paused() const { return m_paused; }
+  // Goes to the background (or comes back) now, as the platform's pause does at the next frame: the
+  // world and the sound hear it, and what is stored is saved. For a page hidden between frames,
+  // which gets no further frame until it is shown again.
+  void SetPaused(bool paused);
   // How Run spends the rest of each frame (paced to 60 a second, or flat out).
   const FramePacer& Pacer() const { return m_pacer; }
   // The world's state hash now (scene/StateHash.h), and the one taken when the run ended (before

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
+#include "core/FloatChars.h"
 #include "input/HoldScript.h"
 #include "input/TouchScript.h"
 
@@ -15,8 +17,12 @@ namespace {
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
+  std::from_chars_result result;
+  if constexpr (std::is_floating_point_v<T>)
+    result = FloatFromChars(text.data(), end, out);
+  else
+    result = std::from_chars(text.data(), end, out);
+  return result.ec == std::errc() && result.ptr == end;
 }
 
 }  // namespace

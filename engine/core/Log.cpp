@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/FloatChars.h"
+
 namespace qw {
 
 namespace {
@@ -50,7 +52,7 @@ void LineBuffer::Append(double value) {
   if (std::isnan(value)) return Append(std::string_view(std::signbit(value) ? "-nan" : "nan"));
   if (std::isinf(value)) return Append(std::string_view(value < 0 ? "-inf" : "inf"));
   char digits[64];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+  const auto result = FloatToChars(digits, digits + sizeof digits, value, 6);
   Append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 

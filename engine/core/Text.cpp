@@ -2,11 +2,13 @@
 
 #include <charconv>
 
+#include "core/FloatChars.h"
+
 namespace qw::Strings {
 
 std::string FormatFloat(float value) {
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  auto result = FloatToChars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
 

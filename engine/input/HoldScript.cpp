@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/FloatChars.h"
 #include "core/Text.h"
 
 namespace qw {
@@ -15,7 +16,7 @@ enum class Read { Ok, Malformed, OutOfRange };
 
 // One number at the front of text, which is advanced past it. from_chars: the same in every locale.
 Read ReadNumber(std::string_view& text, double& value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, ec] = FloatFromChars(text.data(), text.data() + text.size(), value);
   if (ec == std::errc::invalid_argument) return Read::Malformed;
   text.remove_prefix(static_cast<std::size_t>(end - text.data()));
   return ec == std::errc::result_out_of_range ? Read::OutOfRange : Read::Ok;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -21,7 +22,11 @@ class Writer {
     const auto bits = static_cast<U>(value);
     for (std::size_t i = 0; i < sizeof(T); ++i) m_out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
   }
-  void Real(float value) { Number(std::bit_cast<std::uint32_t>(value)); }
+  void Real(float value) {
+    std::uint32_t bits = 0;  // std::bit_cast, which the browser build's library lacks
+    std::memcpy(&bits, &value, sizeof bits);
+    Number(bits);
+  }
   void Text(std::string_view text) {
     Number(static_cast<std::uint16_t>(text.size()));
     m_out.append(text);
@@ -68,7 +73,7 @@ class Reader {
   bool Real(float& value) {
     std::uint32_t bits = 0;
     if (!Number(bits)) return false;
-    value = std::bit_cast<float>(bits);
+    std::memcpy(&value, &bits, sizeof value);
     return true;
   }
   bool Bytes(std::size_t count, std::string& out) {

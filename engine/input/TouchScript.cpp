@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/FloatChars.h"
 #include "core/Text.h"
 
 namespace qw {
@@ -16,7 +17,7 @@ enum class Read { Ok, Malformed, OutOfRange };
 // One number making up the whole of text (from_chars: the same in every locale).
 Read ReadWhole(std::string_view text, double& value) {
   text = Trim(text);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, ec] = FloatFromChars(text.data(), text.data() + text.size(), value);
   if (ec == std::errc::invalid_argument || end != text.data() + text.size()) return Read::Malformed;
   return ec == std::errc::result_out_of_range ? Read::OutOfRange : Read::Ok;
 }

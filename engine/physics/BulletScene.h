@@ -3,10 +3,14 @@
 // apart in it, and conversions. No public header includes Bullet.
 
 // Bullet's inline shape code, emitted in our files, trips GCC's optimiser-time uninitialised check.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <btBulletDynamicsCommon.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include "core/Math.h"
 #include "physics/PhysicsWorld.h"

@@ -171,6 +171,11 @@ void GlRenderer::BuildProgram(ShaderKind kind) {
 }
 
 void GlRenderer::WaitForFrameSlot() {
+#ifdef __EMSCRIPTEN__
+  // A page may not wait on the GPU (WebGL allows no client wait), and the browser already keeps
+  // the frames in flight to what its compositor shows.
+  return;
+#endif
   GLsync& fence = m_frameFences[m_nextFence];
   if (!fence) return;
   // A frame takes milliseconds; a fence still unsignalled after two seconds means a stuck driver,
@@ -189,6 +194,9 @@ void GlRenderer::WaitForFrameSlot() {
 
 void GlRenderer::FramePresented() {
   WaitForFrameSlot();  // a frame presented without being drawn still counts
+#ifdef __EMSCRIPTEN__
+  return;
+#endif
   m_frameFences[m_nextFence] = m_gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   m_nextFence = (m_nextFence + 1) % kFramesInFlight;
 }

@@ -2,12 +2,16 @@
 // through SDL, events turned into pointer input and app pause/resume/quit.
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
 
 #include "core/Log.h"
 #include "input/Input.h"
+#include "platform/CanvasScale.h"
 #include "platform/ContextAttempts.h"
 #include "platform/GlFunctions.h"
 #include "platform/GlRenderer.h"
@@ -28,6 +32,7 @@ class SdlPlatform final : public Platform {
   }
 
   bool Open(const WindowOptions& options, std::string& error) {
+#ifndef __EMSCRIPTEN__  // a page always has its canvas
     // SDL would quietly fall back to its offscreen driver, and a player would see nothing at all.
     const bool driverAsked = std::getenv("SDL_VIDEODRIVER") != nullptr;
     const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
@@ -38,6 +43,7 @@ class SdlPlatform final : public Platform {
       }
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display to open a window on (") + SDL_GetError() + ")";
       return false;
@@ -178,6 +184,9 @@ class SdlPlatform final : public Platform {
 
  private:
   void UpdateSize() {
+#ifdef __EMSCRIPTEN__
+    FitCanvas();
+#endif
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
     if (w <= 0 || h <= 0) SDL_GetWindowSize(m_window, &w, &h);
@@ -196,6 +205,24 @@ class SdlPlatform final : public Platform {
   Vec2 FromTouch(float x, float y) const {
     return {x * static_cast<float>(m_width), (1.0f - y) * static_cast<float>(m_height)};
   }
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas on screen (web/index.html); its drawn size follows from that, the
+  // device's pixel ratio and how fast frames have been (CanvasScale). SDL's own resize handling
+  // would use the full pixel ratio, so the size is set here, before every frame is drawn.
+  void FitCanvas() {
+    const Uint64 now = SDL_GetTicks64();
+    if (m_lastFrameTicks != 0 && !m_paused) m_canvasScale.AddFrame(static_cast<float>(now - m_lastFrameTicks) / 1000.0f);
+    m_lastFrameTicks = now;
+    double cssWidth = 0.0, cssHeight = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) return;
+    const auto ratio = static_cast<float>(emscripten_get_device_pixel_ratio());
+    const int wantWidth = m_canvasScale.DrawnPixels(cssWidth, ratio);
+    const int wantHeight = m_canvasScale.DrawnPixels(cssHeight, ratio);
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    if (width != wantWidth || height != wantHeight) emscripten_set_canvas_element_size("#canvas", wantWidth, wantHeight);
+  }
+#endif
   void SetPaused(bool paused, Input& input) {
     if (paused == m_paused) return;
     m_paused = paused;
@@ -214,6 +241,10 @@ class SdlPlatform final : public Platform {
   int m_width = 1;
   int m_height = 1;
   std::string m_describe;
+#ifdef __EMSCRIPTEN__
+  CanvasScale m_canvasScale;
+  Uint64 m_lastFrameTicks = 0;
+#endif
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/Files.h"
 #include "core/JsonDepth.h"
 #include "core/Log.h"
+#include "prefs/StoredFiles.h"
 #include "scene/World.h"  // also Json: nlohmann::ordered_json
 
 namespace qw {
@@ -251,6 +252,7 @@ std::filesystem::path PreferenceStore::KeepAside(std::string_view key, std::stri
   }
   ::unlink(temporary.c_str());
   SyncFolder();
+  FlushStoredFiles();
   m_keptAside.insert_or_assign(it->first, Kept{it->second, aside});
   return aside;
 }
@@ -311,6 +313,7 @@ bool PreferenceStore::WriteFile(const std::string& text, std::string& why) const
   }
   // The rename reaches the disk with the folder's own flush; best effort, the file is whole anyway.
   SyncFolder();
+  FlushStoredFiles();
   return true;
 }
 
