@@ -185,7 +185,14 @@ class SdlPlatform final : public Platform {
  private:
   void UpdateSize() {
 #ifdef __EMSCRIPTEN__
+    // SDL counts the page's drawable as its CSS size times the full pixel ratio; the canvas's own
+    // size is the one drawn to.
     FitCanvas();
+    int canvasWidth = 0, canvasHeight = 0;
+    emscripten_get_canvas_element_size("#canvas", &canvasWidth, &canvasHeight);
+    m_width = canvasWidth > 0 ? canvasWidth : 1;
+    m_height = canvasHeight > 0 ? canvasHeight : 1;
+    return;
 #endif
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);

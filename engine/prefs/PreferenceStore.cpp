@@ -204,6 +204,7 @@ std::filesystem::path PreferenceStore::MoveAside(std::string& why) {
     return {};
   }
   SyncFolder();
+  FlushStoredFiles();
   return aside;
 }
 

@@ -46,6 +46,8 @@ void UIManager::ShowPanel(PanelType panel, const PanelInitialiser* initialiser) 
   if (UIPanel* next = Panel(panel)) {
     next->Open(initialiser);
     m_activePanel = next;
+    // For the log, and for whatever follows the game from outside (the browser test reads it).
+    Log::Info("UI: the ", EnumTraits<PanelType>::Names[static_cast<std::size_t>(panel)], " panel opens");
   }
 }
 
