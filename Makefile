@@ -5,6 +5,7 @@
 #   make test                                  sanitizer build (address + undefined), then CTest
 #   make bench [BENCH_ARGS=...]                release build, then the benchmarks
 #   make fuzz [FUZZ_SECONDS=10] [FUZZ_TARGETS=] clang fuzz build, then the fuzz targets (docs/fuzzing.md)
+#   make web / test-web / serve-web [PORT=8080] the browser build; its test in headless Chromium; a local server
 #   make format                                clang-format over our sources
 #   make clean                                 removes the preset build folders
 
@@ -30,7 +31,7 @@ FUZZ_JOBS ?=
 FUZZ_ARGS ?=
 FUZZ_TARGETS ?=
 
-.PHONY: help deps play test bench fuzz format clean
+.PHONY: help deps play test bench fuzz web test-web serve-web format clean
 .PRECIOUS: build/%/build.ninja
 
 help:
@@ -67,9 +68,35 @@ fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS) --target qw_fuzz_all
 	FUZZ_SECONDS='$(FUZZ_SECONDS)' FUZZ_JOBS='$(FUZZ_JOBS)' FUZZ_ARGS='$(FUZZ_ARGS)' bash scripts/fuzz.sh $(FUZZ_TARGETS)
 
+# The browser build: Debian's emscripten, with SDL2 and Bullet built once from Debian's source
+# packages into a cache outside the build tree (scripts/web-libs.sh prints where). The page is
+# build/web/game/index.html beside quillwave.js, .wasm and .data.
+PORT ?= 8080
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web:
+	@bash scripts/install-deps.sh --web
+	@libs="$$(env $(WEB_ENV) JOBS=$(JOBS) bash scripts/web-libs.sh | tail -n 1)"; \
+	  if [[ ! -f build/web/build.ninja ]]; then \
+	    env $(WEB_ENV) cmake --preset web -DQW_WEB_LIBS="$$libs"; \
+	  elif ! grep -qxF "QW_WEB_LIBS:PATH=$$libs" build/web/CMakeCache.txt; then \
+	    env $(WEB_ENV) cmake build/web -DQW_WEB_LIBS="$$libs"; \
+	  fi
+	env $(WEB_ENV) cmake --build build/web -j $(JOBS) --target quillwave
+
+# npm's playwright-core drives Debian's Chromium; no browser is downloaded.
+tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+	@touch $@
+
+test-web: web tests/web/node_modules/.package-lock.json
+	node tests/web/browser-test.mjs build/web/game build/web/test
+
+serve-web: web
+	node web/serve.mjs build/web/game $(PORT)
+
 format:
 	@command -v clang-format >/dev/null || bash scripts/install-deps.sh clang-format
 	find $(FORMAT_DIRS) -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 -r clang-format -i
 
 clean:
-	rm -rf build/debug build/release build/asan build/fuzz
+	rm -rf build/debug build/release build/asan build/fuzz build/web

@@ -4,8 +4,9 @@
 # `make play`, `make test` and `make bench` call this every time, so the common case (everything is
 # already there) must cost one dpkg query and nothing else: apt-get only runs when a package is missing.
 #
-# Usage: scripts/install-deps.sh [--fuzz] [EXTRA_PACKAGE...]   (extra packages are checked and installed too)
+# Usage: scripts/install-deps.sh [--fuzz | --web] [EXTRA_PACKAGE...]   (extra packages are checked and installed too)
 #   --fuzz   also what `make fuzz` needs (clang's libFuzzer, fontTools for the font seeds); `make test` does not
+#   --web    also what `make web` and `make test-web` need (emscripten, Chromium, npm)
 set -euo pipefail
 
 packages=(
@@ -21,9 +22,17 @@ packages=(
 # Only for `make fuzz`: clang 14 with its libFuzzer and sanitizer runtimes, and fontTools, which cuts
 # the small seed fonts out of DejaVu.
 fuzz_packages=(clang-14 libclang-rt-14-dev python3 python3-fonttools)
+# Only for `make web` and `make test-web`: emscripten (with its node), the tools that unpack
+# source packages, brotli for the download's size, and the Chromium the browser test drives.
+web_packages=(emscripten dpkg-dev brotli chromium)
 if [[ ${1:-} == --fuzz ]]; then
   shift
   packages+=("${fuzz_packages[@]}")
+elif [[ ${1:-} == --web ]]; then
+  shift
+  packages+=("${web_packages[@]}")
+  # npm comes with some node installs (NodeSource's) and is a package of its own in Debian's.
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 packages+=("$@")
 

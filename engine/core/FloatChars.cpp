@@ -69,7 +69,7 @@ std::from_chars_result Parse(const char* first, const char* last, T& value) {
   const double parsed = std::strtod(text, &end);
   if (static_cast<std::size_t>(end - text) != length) return {first, std::errc::invalid_argument};
   const auto narrowed = static_cast<T>(parsed);
-  if (errno == ERANGE || (std::isinf(narrowed) && !std::isinf(parsed)))
+  if (errno == ERANGE || (std::isinf(narrowed) && !std::isinf(parsed)) || (narrowed == 0 && parsed != 0))
     return {first + length, std::errc::result_out_of_range};
   value = narrowed;
   return {first + length, std::errc()};
@@ -89,7 +89,9 @@ std::to_chars_result FallbackToChars(char* first, char* last, float value) {
     char plain[64];
     const int exponent = static_cast<int>(std::strtol(std::strchr(text, 'e') + 1, nullptr, 10));
     const int decimals = digits - 1 - exponent;
-    int plainLength = std::snprintf(plain, sizeof plain, "%.*f", decimals > 0 ? decimals : 0, static_cast<double>(value));
+    // Fixed notation writes a whole number's every digit ("123456792"), as libstdc++ does.
+    const int plainLength =
+        std::snprintf(plain, sizeof plain, "%.*f", decimals > 0 ? decimals : 0, static_cast<double>(value));
     // The exponent form as to_chars writes it: mantissa without trailing dot, "e+NN".
     char scientific[64];
     char mantissa[32];

@@ -11,9 +11,9 @@
 //    the game starts.
 // Figures go to OUT/web-figures.json. Exit status 0 when every check passed.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { inflateSync } from "node:zlib";
+import { brotliCompressSync, constants as zlibConstants, gzipSync, inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
 import { servePage } from "../../web/serve.mjs";
 
@@ -289,6 +289,22 @@ try {
   await browser.close();
   server.close();
 }
+
+// What a player downloads, as served plain and as a server would compress it.
+figures.download = {};
+for (const name of ["index.html", "quillwave.js", "quillwave.wasm", "quillwave.data"]) {
+  const bytes = readFileSync(join(pageFolder, name));
+  figures.download[name] = {
+    bytes: bytes.length,
+    gzip: gzipSync(bytes, { level: 9 }).length,
+    brotli: brotliCompressSync(bytes, { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 11 } }).length,
+  };
+}
+const total = (key) => Object.values(figures.download).reduce((sum, f) => sum + f[key], 0);
+figures.download.total = { bytes: total("bytes"), gzip: total("gzip"), brotli: total("brotli") };
+const mb = (n) => (n / 1e6).toFixed(2) + " MB";
+console.log(`download: ${mb(figures.download.total.bytes)} (gzip ${mb(figures.download.total.gzip)}, brotli ${mb(figures.download.total.brotli)}); ` +
+            `first frame ${figures.firstFrameMs} ms, home panel ${figures.homePanelMs} ms after the page began loading`);
 
 writeFileSync(join(outFolder, "web-figures.json"), JSON.stringify(figures, null, 2) + "\n");
 console.log(failures ? `${failures} browser check(s) failed` : "every browser check passed");
