@@ -170,6 +170,7 @@ try {
     const home = await waitForButton(page, PLAY, 60000);
     const homeAt = await page.evaluate(() => performance.now());
     figures.firstFrameMs = Math.round(await page.evaluate(() => window.quillwaveFirstFrame));
+    figures.runtimeReadyMs = Math.round(await page.evaluate(() => window.quillwaveRuntimeReady));
     figures.homePanelMs = Math.round(homeAt);
     check(home !== null, `the home panel's play button can be pressed (first frame ${figures.firstFrameMs} ms, home panel by ${figures.homePanelMs} ms after the page began loading)`);
     check(log.has(/UI: the Home panel opens/), "the game says the home panel opened");
@@ -236,6 +237,16 @@ try {
         const c = await pixelsOf(page);
         check(pixelChange(a, b) === 0, "while the page is hidden the game stands still");
         check(pixelChange(b, c) > 0.002, `shown again, the race goes on (change ${pixelChange(b, c).toFixed(4)})`);
+      }
+      if (figures.raceFramesPerSecond === undefined && Date.now() - start > 20000) {
+        // Frames the page shows in two seconds of the race, and the drawn size it settled on.
+        figures.raceFramesPerSecond = await page.evaluate(() => new Promise((done) => {
+          let frames = 0;
+          const begin = performance.now();
+          const count = () => (performance.now() - begin < 2000 ? (frames++, requestAnimationFrame(count)) : done(frames / 2));
+          requestAnimationFrame(count);
+        }));
+        figures.raceCanvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
       }
       if (log.has(/UI: the LevelComplete panel opens/)) outcome = "finished";
       else if (log.has(/UI: the GameOver panel opens/)) outcome = "game over";
