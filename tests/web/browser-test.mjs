@@ -4,7 +4,9 @@
 //    drawn size keeps to the pixel-ratio cap, the page cannot scroll or select, and the home panel
 //    comes up over the demo race. Times to the first frame and to the home panel are measured, and
 //    the home screen is photographed (OUT/web-home-390x844.png).
-// 2. A level with a finger: tap play, hold and release through the race, the screen changing as
+//    A desktop window gets the game in a portrait box in the middle.
+// 2. A level with a finger: the first touch starts the sound; tap play, hold and release through
+//    the race, the screen changing as
 //    the race goes; hidden, the game stands still, and shown, it goes on; at the finish, tap
 //    continue. The stored record (coins, level) survives a reload and a closed tab.
 // 3. A damaged stored record in the browser's storage is kept aside with one console line, and
@@ -152,7 +154,7 @@ function pixelChange(a, b) {
   return sum / (a.length * 255);
 }
 
-const args = ["--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--autoplay-policy=user-gesture-required"];
+const args = ["--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
 const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 const server = await servePage(pageFolder, 0);
@@ -189,6 +191,18 @@ try {
     await page.screenshot({ path: join(outFolder, "web-home-390x844.png") });
     check(!log.has(/pageerror|Aborted|error:/i), "no page error and no error line while loading");
     await context.close();
+
+    // A desktop window: the game in a portrait box in the middle.
+    const desktop = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const wide = await desktop.newPage();
+    await wide.goto(url);
+    await wide.waitForFunction(() => window.quillwaveFirstFrame, null, { timeout: 60000 });
+    const box = await wide.evaluate(() => {
+      const r = Module.canvas.getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    check(box[2] === 540 && box[3] === 720 && box[0] === 370 && box[1] === 0, `a 1280x720 window gets a 540x720 portrait box in the middle (${box.join(", ")})`);
+    await desktop.close();
   }
 
   // 2. A level, played with a finger, and the record it leaves.
@@ -202,8 +216,17 @@ try {
     const before = await pixelsOf(page);
     const touch = await context.newCDPSession(page);
     const finger = (type, at) => touch.send("Input.dispatchTouchEvent", { type, touchPoints: at ? [{ x: at.x, y: at.y, id: 1 }] : [] });
+    // Headless Chromium lets sound start without a gesture; a phone's browser holds the game's audio
+    // context suspended until one, as it is made here.
+    const soundBefore = await page.evaluate(async () => {
+      await Promise.all(window.quillwaveAudioContexts().map((context) => context.suspend()));
+      return window.quillwaveAudioStates();
+    });
     await page.touchscreen.tap(play.x, play.y);
     check(await log.waitFor(/UI: the Game panel opens/, 10000), "tapping play starts a race");
+    const soundAfter = await page.evaluate(() => window.quillwaveAudioStates());
+    check(soundBefore.length > 0 && soundBefore.every((s) => s === "suspended") && soundAfter.every((s) => s === "running"),
+          `the sound starts at the first touch (before: ${soundBefore.join(" ") || "no audio context"}; after: ${soundAfter.join(" ")})`);
 
     // Hold and release, as a player does before the bends, until the finish.
     const hold = { x: 195, y: 520 };
