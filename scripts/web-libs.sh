@@ -43,6 +43,12 @@ source_version() {
 sdl_version="$(source_version libsdl2)"
 bullet_version="$(source_version bullet)"
 if [[ -z $sdl_version || -z $bullet_version ]]; then
+  say "apt knows no source packages yet; updating its lists"
+  as_root apt-get update -qq
+  sdl_version="$(source_version libsdl2)"
+  bullet_version="$(source_version bullet)"
+fi
+if [[ -z $sdl_version || -z $bullet_version ]]; then
   say "apt knows no source package for libsdl2 or bullet (apt-get update, and deb-src entries, needed)"
   exit 1
 fi

@@ -140,7 +140,8 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
         return fail("--gl needs auto, es or core");
     } else if (flag == "--msaa") {
       if (!value(text) || !ParseNumber(text, options.multisample) ||
-          (options.multisample != 0 && options.multisample != 2 && options.multisample != 4 && options.multisample != 8))
+          (options.multisample != 0 && options.multisample != 2 && options.multisample != 4 &&
+           options.multisample != 8))
         return fail("--msaa needs 0, 2, 4 or 8");
     } else if (flag == "--hold") {
       if (!value(options.hold)) return fail("--hold needs a pattern such as \"0.0-2.5,3.0-6.0\"");

@@ -19,12 +19,18 @@ bool g_firstFrameSaid = false;
 void Frame(void*) {
   if (!g_app->RunOneFrame()) {
     emscripten_cancel_main_loop();
-    EM_ASM({ if (Module["onGameEnded"]) Module["onGameEnded"]($0); }, g_app->Status());
+    EM_ASM(
+        {
+          if (Module["onGameEnded"]) Module["onGameEnded"]($0);
+        },
+        g_app->Status());
     return;
   }
   if (!g_firstFrameSaid) {
     g_firstFrameSaid = true;
-    EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
+    EM_ASM({
+      if (Module["onFirstFrame"]) Module["onFirstFrame"]();
+    });
   }
 }
 

@@ -218,7 +218,8 @@ class SdlPlatform final : public Platform {
   // would use the full pixel ratio, so the size is set here, before every frame is drawn.
   void FitCanvas() {
     const Uint64 now = SDL_GetTicks64();
-    if (m_lastFrameTicks != 0 && !m_paused) m_canvasScale.AddFrame(static_cast<float>(now - m_lastFrameTicks) / 1000.0f);
+    if (m_lastFrameTicks != 0 && !m_paused)
+      m_canvasScale.AddFrame(static_cast<float>(now - m_lastFrameTicks) / 1000.0f);
     m_lastFrameTicks = now;
     double cssWidth = 0.0, cssHeight = 0.0;
     if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) return;
@@ -227,7 +228,8 @@ class SdlPlatform final : public Platform {
     const int wantHeight = m_canvasScale.DrawnPixels(cssHeight, ratio);
     int width = 0, height = 0;
     emscripten_get_canvas_element_size("#canvas", &width, &height);
-    if (width != wantWidth || height != wantHeight) emscripten_set_canvas_element_size("#canvas", wantWidth, wantHeight);
+    if (width != wantWidth || height != wantHeight)
+      emscripten_set_canvas_element_size("#canvas", wantWidth, wantHeight);
   }
 #endif
   void SetPaused(bool paused, Input& input) {

@@ -34,11 +34,28 @@ std::string General(double value, int precision, bool fallback) {
 }
 
 TEST(FloatChars, ShortestTextMatchesTheStandardLibrary) {
-  const float table[] = {0.0f,   -0.0f,    1.0f,       -2.5f,     0.1f,      0.3f,          100.0f, 1e7f,
-                         1e16f,  123456.7f, 123456792.0f, 16777216.0f, 3.14159265f, 1e-10f,
-                         std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-                         std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity(), 0.016666668f, 540.0f, 1.0f / 3.0f};
+  const float table[] = {0.0f,
+                         -0.0f,
+                         1.0f,
+                         -2.5f,
+                         0.1f,
+                         0.3f,
+                         100.0f,
+                         1e7f,
+                         1e16f,
+                         123456.7f,
+                         123456792.0f,
+                         16777216.0f,
+                         3.14159265f,
+                         1e-10f,
+                         std::numeric_limits<float>::max(),
+                         std::numeric_limits<float>::min(),
+                         std::numeric_limits<float>::denorm_min(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         0.016666668f,
+                         540.0f,
+                         1.0f / 3.0f};
   for (float value : table) EXPECT_EQ(Shortest(value, true), Shortest(value, false)) << value;
   // Every kind of float: random bit patterns over the whole finite range.
   std::mt19937 random(20261225);
@@ -55,17 +72,26 @@ TEST(FloatChars, ShortestTextReportsABufferTooSmall) {
 }
 
 TEST(FloatChars, GeneralTextMatchesTheStandardLibrary) {
-  const double table[] = {0.0, 1.0, -1.5, 0.1, 1234567.0, 1e-5, 123456.5, 1e300, 2.5e-300, 0.0001234,
+  const double table[] = {0.0,
+                          1.0,
+                          -1.5,
+                          0.1,
+                          1234567.0,
+                          1e-5,
+                          123456.5,
+                          1e300,
+                          2.5e-300,
+                          0.0001234,
                           std::numeric_limits<double>::infinity()};
   for (double value : table)
     for (int precision : {1, 6, 17}) EXPECT_EQ(General(value, precision, true), General(value, precision, false));
 }
 
 TEST(FloatChars, ParsingMatchesTheStandardLibrary) {
-  const std::string_view table[] = {"0",     "-0",   "1",     "-2.5",  "0.1",  ".5",   "5.",    "1e3",     "1E-3",
-                                    "1e",    "1e+",  "2.5e+x", "12abc", "",     "-",    "+1",    " 1",      ".",
-                                    "inf",   "-Infinity", "infx", "nan", "0x10", "1e400", "3.5e38", "1e-50",
-                                    "0.016666668", "--1", "1..2", "00012.50"};
+  const std::string_view table[] = {"0",      "-0",    "1",           "-2.5",      "0.1",   ".5",      "5.",   "1e3",
+                                    "1E-3",   "1e",    "1e+",         "2.5e+x",    "12abc", "",        "-",    "+1",
+                                    " 1",     ".",     "inf",         "-Infinity", "infx",  "nan",     "0x10", "1e400",
+                                    "3.5e38", "1e-50", "0.016666668", "--1",       "1..2",  "00012.50"};
   for (std::string_view text : table) {
     float mine = -7.0f, theirs = -7.0f;
     auto a = detail::FallbackFromChars(text.data(), text.data() + text.size(), mine);

@@ -19,8 +19,9 @@ TEST(CanvasScale, ThePixelRatioIsCappedAndNeverBelowOne) {
   struct Case {
     float ratio, expected;
   };
-  for (Case c : {Case{1.0f, 1.0f}, Case{1.5f, 1.5f}, Case{3.0f, 2.0f}, Case{0.5f, 1.0f},
-                 Case{std::numeric_limits<float>::quiet_NaN(), 1.0f}, Case{std::numeric_limits<float>::infinity(), 1.0f}})
+  for (Case c :
+       {Case{1.0f, 1.0f}, Case{1.5f, 1.5f}, Case{3.0f, 2.0f}, Case{0.5f, 1.0f},
+        Case{std::numeric_limits<float>::quiet_NaN(), 1.0f}, Case{std::numeric_limits<float>::infinity(), 1.0f}})
     EXPECT_FLOAT_EQ(scale.PixelScale(c.ratio), c.expected) << c.ratio;
   EXPECT_EQ(scale.DrawnPixels(390.0, 3.0f), 780);
   EXPECT_EQ(scale.DrawnPixels(0.0, 3.0f), 1);

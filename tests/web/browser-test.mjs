@@ -6,9 +6,9 @@
 //    the home screen is photographed (OUT/web-home-390x844.png).
 //    A desktop window gets the game in a portrait box in the middle.
 // 2. A level with a finger: the first touch starts the sound; tap play, hold and release through
-//    the race, the screen changing as
-//    the race goes; hidden, the game stands still, and shown, it goes on; at the finish, tap
-//    continue. The stored record (coins, level) survives a reload and a closed tab.
+//    the race, the screen changing as the race goes; hidden, the game stands still, and shown, it
+//    goes on; at the finish, tap continue. The stored record (coins, level) survives a reload and a
+//    closed tab.
 // 3. A damaged stored record in the browser's storage is kept aside with one console line, and
 //    the game starts.
 // Figures go to OUT/web-figures.json. Exit status 0 when every check passed.
