@@ -43,6 +43,21 @@ std::filesystem::path Resources::FileFor(std::string_view assetPath, std::string
   return RootFor(assetPath, extension) / (std::string(assetPath) + std::string(extension));
 }
 
+std::string_view Resources::ExtensionFor(std::string_view assetPath,
+                                         std::initializer_list<std::string_view> extensions) const {
+  if (IsSafeAssetPath(assetPath)) {
+    auto has = [&](const std::filesystem::path& root, std::string_view extension) {
+      return Files::Exists(root / (std::string(assetPath) + std::string(extension)));
+    };
+    for (std::string_view extension : extensions)
+      if (has(m_root, extension)) return extension;
+    for (const auto& root : m_fallbackRoots)
+      for (std::string_view extension : extensions)
+        if (has(root, extension)) return extension;
+  }
+  return extensions.size() == 0 ? std::string_view() : *(extensions.end() - 1);
+}
+
 std::string Resources::DisplayName(std::string_view assetPath, std::string_view extension) const {
   const std::filesystem::path& root = RootFor(assetPath, extension);
   std::string folder = root.filename().string();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -61,6 +62,10 @@ class Resources {
   // The file as messages show it, under the folder FileFor picks ("assets/boats/Dinghy.json",
   // "generated/audio/Flip.wav").
   std::string DisplayName(std::string_view assetPath, std::string_view extension) const;
+  // Which of the extensions an asset's file has, for an asset that may come in several formats: the
+  // first root (in FileFor's order) that holds any of them decides, and in it the earliest listed
+  // extension wins. When no root holds any, the last one (the kind to report as missing).
+  std::string_view ExtensionFor(std::string_view assetPath, std::initializer_list<std::string_view> extensions) const;
   // The whole file of an asset, read only when it is at most `most` bytes; throws AssetError:
   // Missing when there is no such file, Invalid naming the file when it is larger ("N bytes is
   // larger than <what> may be (most)").

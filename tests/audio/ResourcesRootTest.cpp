@@ -55,3 +55,38 @@ TEST_F(FallbackRoots, APathLeavingTheAssetsFolderIsStillRefused) {
     EXPECT_EQ(AssetError::Kind::BadReference, e.GetKind());
   }
 }
+
+namespace {
+
+struct ExtensionCase {
+  const char* what;
+  const char* inAssets;  // the extensions each folder holds, "" for none
+  const char* inFallback;
+  const char* expected;
+};
+
+}  // namespace
+
+TEST_F(FallbackRoots, AnAssetInSeveralFormatsComesFromTheFirstFolderThatHasOneAndItsEarliestFormat) {
+  const std::filesystem::path fallback = root.parent_path() / "generated";
+  resources->AddFallbackRoot(fallback);
+  const ExtensionCase cases[] = {
+      {"both in the assets folder", ".ogg .wav", "", ".ogg"},
+      {"a WAV in the assets folder beats an Ogg in the fallback", ".wav", ".ogg", ".wav"},
+      {"only the fallback's", "", ".ogg .wav", ".ogg"},
+      {"only a WAV in the fallback", "", ".wav", ".wav"},
+      {"nowhere: reported as the last format", "", "", ".wav"},
+  };
+  int n = 0;
+  for (const ExtensionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "audio/Sound" + std::to_string(n++);
+    for (auto [extensions, folder] : {std::pair{std::string(c.inAssets), root}, {std::string(c.inFallback), fallback}})
+      for (const char* extension : {".ogg", ".wav"})
+        if (extensions.find(extension) != std::string::npos) {
+          std::filesystem::create_directories(folder / "audio");
+          std::ofstream(folder / (path + extension)) << "x";
+        }
+    EXPECT_EQ(c.expected, resources->ExtensionFor(path, {".ogg", ".wav"}));
+  }
+}
