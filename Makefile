@@ -58,7 +58,7 @@ bench: build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target quillwave_bench
 	build/release/bench/quillwave_bench $(BENCH_ARGS)
 
-# The fuzz build needs clang's libFuzzer (and fontTools for its seeds); the other builds do not.
+# The fuzz build needs clang's libFuzzer; the other builds do not.
 build/fuzz/build.ninja: CMakePresets.json
 	@bash scripts/install-deps.sh --fuzz
 	cmake --preset fuzz

@@ -5,7 +5,7 @@
 # already there) must cost one dpkg query and nothing else: apt-get only runs when a package is missing.
 #
 # Usage: scripts/install-deps.sh [--fuzz | --web] [EXTRA_PACKAGE...]   (extra packages are checked and installed too)
-#   --fuzz   also what `make fuzz` needs (clang's libFuzzer, fontTools for the font seeds); `make test` does not
+#   --fuzz   also what `make fuzz` needs (clang's libFuzzer); `make test` does not
 #   --web    also what `make web` and `make test-web` need (emscripten, Chromium, npm)
 set -euo pipefail
 
@@ -16,12 +16,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # Window and input, audio, physics, maths, designer data, images and fonts.
   libsdl2-dev libopenal-dev libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
+  # The build cuts the fonts down to the UI's characters (fontTools).
+  python3 python3-fonttools
   # Software GL (Mesa's llvmpipe) so the renderer runs on machines without a GPU or a display.
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2 xvfb xauth
 )
-# Only for `make fuzz`: clang 14 with its libFuzzer and sanitizer runtimes, and fontTools, which cuts
-# the small seed fonts out of DejaVu.
-fuzz_packages=(clang-14 libclang-rt-14-dev python3 python3-fonttools)
+# Only for `make fuzz`: clang 14 with its libFuzzer and sanitizer runtimes (fontTools, which also
+# cuts the small seed fonts out of DejaVu, is in every build's list).
+fuzz_packages=(clang-14 libclang-rt-14-dev)
 # Only for `make web` and `make test-web`: emscripten (with its node), the tools that unpack
 # source packages, brotli for the download's size, and the Chromium the browser test drives.
 web_packages=(emscripten dpkg-dev brotli chromium)

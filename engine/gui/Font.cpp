@@ -22,13 +22,22 @@ constexpr std::uintmax_t kMaxFontBytes = 32u << 20;
 constexpr int kPadding = 2;     // clear pixels around each glyph, so linear filtering never reads a neighbour
 constexpr int kMaxSide = 2048;  // the largest texture OpenGL ES 3.0 and WebGL 2 promise
 
-// What every atlas bakes: printable ASCII, Latin-1 and the marks game texts tend to use.
+// What every atlas bakes: the UI's characters (tools/fonts/Glyphs.txt, the list the fonts are cut
+// down to). A code point the font lacks is left out, and draws as '?'.
+struct CodePointRange {
+  char32_t first, last;
+};
+constexpr CodePointRange kBakedRanges[] = {
+#include "BakedGlyphs.inc"
+};
+
 std::vector<char32_t> BakedCodePoints() {
   std::vector<char32_t> points;
-  for (char32_t c = 0x20; c <= 0x7E; ++c) points.push_back(c);
-  for (char32_t c = 0xA0; c <= 0xFF; ++c) points.push_back(c);
-  for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122})
-    points.push_back(c);
+  for (const CodePointRange& range : kBakedRanges)
+    for (char32_t c = range.first; c <= range.last; ++c) points.push_back(c);
+  // The look-up is a binary search by code point: sorted, each once, whatever order the list has.
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
   return points;
 }
 

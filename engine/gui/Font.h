@@ -1,9 +1,9 @@
 #pragma once
 // A TrueType font for labels. "fonts/DejaVuSans-Bold" reads assets/fonts/DejaVuSans-Bold.ttf (or
 // the copy the build puts in generated/fonts). Glyphs are baked into an atlas per size bucket on
-// first use (printable ASCII, Latin-1 and a few typographic marks); a glyph the atlas lacks draws
-// as '?'. The bytes are checked first (TrueTypeCheck.h): a damaged file is refused, not read past. Metrics are in em
-// (multiply by the font size), y up from the baseline.
+// first use (the UI's characters, tools/fonts/Glyphs.txt: printable ASCII, Latin-1 and a few
+// typographic marks); a glyph the atlas lacks draws as '?'. The bytes are checked first (TrueTypeCheck.h): a damaged
+// file is refused, not read past. Metrics are in em (multiply by the font size), y up from the baseline.
 
 #include <cstdint>
 #include <memory>

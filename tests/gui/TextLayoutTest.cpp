@@ -115,8 +115,10 @@ struct FontBytes {
   }
 };
 
-FontBytes GeneratedFont() {
-  std::optional<std::string> bytes = Files::ReadText(QW_GENERATED_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf");
+// The whole DejaVu Sans Bold the build cuts the UI's font from: every table kind the check reads, long
+// glyph offsets and five character maps, to damage in place.
+FontBytes WholeFont() {
+  std::optional<std::string> bytes = Files::ReadText(QW_FONT_SOURCE_DIR "/DejaVuSans-Bold.ttf");
   EXPECT_TRUE(bytes);
   return {bytes.value_or("")};
 }
@@ -398,7 +400,7 @@ TEST(Font, EveryBucketFitsTheSmallestMaximumTextureWithEveryGlyph) {
 }
 
 TEST(Font, AGlyphWiderThanTheAtlasWidensItOrIsLeftOutAsMissing) {
-  FontBytes damaged = GeneratedFont();
+  FontBytes damaged = WholeFont();
   std::string error;
   const int w = Font::FromBytes(damaged.bytes, "good", error)->Atlas(12).Find('W').index;
   // 'W' claims a box the width of the whole coordinate range: 384 pixels at 12 per em, 6144 at 192.
@@ -446,7 +448,7 @@ TEST_F(FontFiles, ErrorsNameTheFile) {
 }
 
 TEST_F(FontFiles, AFontWhoseOffsetsPointOutsideItsTablesIsRefusedNamingTheFile) {
-  // The generated font maps characters with its last Unicode subtable (format 12, Windows full
+  // The whole font maps characters with its last Unicode subtable (format 12, Windows full
   // repertoire, record 4); hiding that record leaves the format 4 one (Windows BMP, record 3).
   const auto hideFull = [](FontBytes& f) { f.Set16(f.MapRecord(4), 2); };
   struct Case {
@@ -533,7 +535,7 @@ TEST_F(FontFiles, AFontWhoseOffsetsPointOutsideItsTablesIsRefusedNamingTheFile) 
        "the GPOS kerning lies outside its table"},
   };
   for (const Case& c : cases) {
-    FontBytes font = GeneratedFont();
+    FontBytes font = WholeFont();
     c.damage(font);
     const std::string path = "fonts/Case" + std::to_string(&c - cases);
     WriteFile(path + ".ttf", font.bytes);
