@@ -34,6 +34,8 @@ Outcome PreferenceFile(std::string_view bytes);
 Outcome AssetJson(std::string_view bytes);
 Outcome PngImage(std::string_view bytes);
 Outcome WavSound(std::string_view bytes);
+// An .ogg decoded whole by AudioClip::DecodeVorbis (stb_vorbis).
+Outcome VorbisSound(std::string_view bytes);
 // A .ttf read as a font, then one atlas baked and a few glyphs and kerning pairs looked up.
 Outcome TrueTypeFont(std::string_view bytes);
 // A replay file (--replay) read by InputRecording; what it accepts must write back byte for byte,

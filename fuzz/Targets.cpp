@@ -8,7 +8,7 @@ namespace qw::fuzz {
 namespace {
 constexpr Target kTargets[] = {
     {"record", StoredRecord}, {"prefs", PreferenceFile}, {"asset", AssetJson},   {"png", PngImage},
-    {"wav", WavSound},        {"font", TrueTypeFont},    {"replay", ReplayFile},
+    {"wav", WavSound},        {"ogg", VorbisSound},      {"font", TrueTypeFont}, {"replay", ReplayFile},
 };
 }  // namespace
 

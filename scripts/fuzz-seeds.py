@@ -5,7 +5,7 @@ Usage: scripts/fuzz-seeds.py SEEDS_DIR ASSETS_DIR GENERATED_DIR
 
 Seeds come from the shipped assets where they are small enough to mutate quickly (the designer
 JSON, the chequer texture), and from small files made here in the same formats (PNGs of each colour
-type, WAVs of each sample size, a few-glyph subset of the UI font when fontTools is installed).
+type, WAVs of each sample size, Ogg Vorbis sounds, a few-glyph subset of the UI font when fontTools is installed).
 The asset target's first byte picks the kind of file, so its seeds get the byte of their folder.
 """
 import os
@@ -111,6 +111,12 @@ def wav(channels, rate, bits, samples, extra=b""):
 write("wav", "mono16", wav(1, 22050, 16, struct.pack("<8h", 0, 900, 1800, 900, 0, -900, -1800, -900)))
 write("wav", "stereo8", wav(2, 44100, 8, bytes([128, 128, 200, 60, 255, 0, 128, 128])))
 write("wav", "mono8-odd-with-list", wav(1, 8000, 8, bytes([128, 140, 150]), extra=b"LIST" + struct.pack("<I", 4) + b"INFO"))
+
+# Ogg Vorbis: the stereo test tones and the game's own short sounds (oggenc's output).
+write("ogg", "stereo-tones.ogg", (pathlib.Path(__file__).resolve().parent.parent / "tests/data/audio/StereoTones.ogg").read_bytes())
+for path in sorted(generated.rglob("*.ogg")):
+    if path.stat().st_size <= 16 * 1024:
+        write("ogg", path.name, path.read_bytes())
 
 # Fonts: a few glyphs of the UI font (composite accents and kerning included) when fontTools is here.
 font_dir = pathlib.Path("/usr/share/fonts/truetype/dejavu")

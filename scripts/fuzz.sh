@@ -19,7 +19,7 @@ build=build/fuzz
 seconds=${FUZZ_SECONDS:-10}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 read -r -a extra <<<"${FUZZ_ARGS:-}"
-all=(record prefs asset png wav font replay)
+all=(record prefs asset png wav ogg font replay)
 targets=("$@")
 ((${#targets[@]})) || targets=("${all[@]}")
 

@@ -16,8 +16,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # Window and input, audio, physics, maths, designer data, images and fonts.
   libsdl2-dev libopenal-dev libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
-  # The build cuts the fonts down to the UI's characters (fontTools).
-  python3 python3-fonttools
+  # The build cuts the fonts down to the UI's characters (fontTools) and stores the sounds as Ogg Vorbis (oggenc).
+  python3 python3-fonttools vorbis-tools
   # Software GL (Mesa's llvmpipe) so the renderer runs on machines without a GPU or a display.
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2 xvfb xauth
 )

@@ -12,7 +12,7 @@ namespace qw {
 namespace {
 
 // A sound file larger than this (six minutes of stereo at 44.1 kHz) is refused before it is read.
-constexpr std::uintmax_t kMaxWavBytes = 64u << 20;
+constexpr std::uintmax_t kMaxSoundBytes = 64u << 20;
 
 std::atomic<std::uint64_t> g_nextClipId{1};
 
@@ -120,10 +120,13 @@ std::unique_ptr<AudioClip> AudioClip::DecodeWav(std::string_view bytes, std::str
 }
 
 std::unique_ptr<AudioClip> AssetLoader<AudioClip>::Load(Resources& resources, std::string_view path) {
-  const std::string display = resources.DisplayName(path, ".wav");
-  const std::string bytes = resources.ReadAssetBytes(path, ".wav", kMaxWavBytes, "a sound");
+  // A missing sound is reported as the .wav a designer would add.
+  const std::string_view extension = resources.ExtensionFor(path, {".ogg", ".wav"});
+  const std::string display = resources.DisplayName(path, extension);
+  const std::string bytes = resources.ReadAssetBytes(path, extension, kMaxSoundBytes, "a sound");
   std::string error;
-  std::unique_ptr<AudioClip> clip = AudioClip::DecodeWav(bytes, AssetName(path), error);
+  std::unique_ptr<AudioClip> clip = extension == ".ogg" ? AudioClip::DecodeVorbis(bytes, AssetName(path), error)
+                                                        : AudioClip::DecodeWav(bytes, AssetName(path), error);
   if (!clip) throw AssetError(AssetError::Kind::Invalid, display + ": " + error);
   return clip;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A sound: 16-bit samples, interleaved when stereo, at the rate it was recorded. Clips come from WAV
-// files in the assets ("audio/Coin" reads assets/audio/Coin.wav) or are made in code. The backend
-// copies a clip to the device the first time it plays and keeps that copy, keyed by Id().
+// A sound: 16-bit samples, interleaved when stereo, at the rate it was recorded. Clips come from Ogg
+// Vorbis or WAV files in the assets ("audio/Coin" reads assets/audio/Coin.ogg, else Coin.wav),
+// decoded whole when loaded, or are made in code. The backend copies a clip to the device the first
+// time it plays and keeps that copy, keyed by Id().
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,10 @@ class AudioClip {
 
   // A PCM WAV file (8 or 16 bits, mono or stereo) from its bytes; nullptr with error set otherwise.
   static std::unique_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string name, std::string& error);
+  // An Ogg Vorbis file (mono or stereo) decoded to 16-bit samples, exactly as many frames as its last
+  // page says (so a loop keeps its length); nullptr with error set when it is not one, is damaged
+  // or truncated, or would decode past 32 Mi samples. Defined in VorbisDecode.cpp (stb_vorbis).
+  static std::unique_ptr<AudioClip> DecodeVorbis(std::string_view bytes, std::string name, std::string& error);
 
  private:
   std::string m_name;
@@ -45,7 +50,8 @@ class AudioClip {
   std::uint64_t m_id;
 };
 
-// "audio/Coin" reads <assets>/audio/Coin.wav (or a fallback root's: the generated sounds).
+// "audio/Coin" reads <assets>/audio/Coin.ogg or Coin.wav (or a fallback root's: the generated
+// sounds are .ogg); a root that has either file serves it, the .ogg when it has both.
 template <>
 struct AssetLoader<AudioClip> {
   static std::unique_ptr<AudioClip> Load(Resources& resources, std::string_view path);

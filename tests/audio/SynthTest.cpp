@@ -30,7 +30,8 @@ constexpr SoundCase kSounds[] = {
     {"Sink", 0.4, 1.5, false}, {"Motor", 0.2, 2.0, true},    {"Music", 8.0, 16.0, true},
 };
 
-const std::filesystem::path kFolder = std::filesystem::path(QW_GENERATED_ASSETS_DIR) / "audio";
+// The synthesiser's own WAVs; the build stores the shipped copies as Ogg Vorbis (GeneratedSoundsTest.cpp).
+const std::filesystem::path kFolder = QW_SYNTH_WAV_DIR;
 
 std::unique_ptr<AudioClip> Read(const std::filesystem::path& file) {
   std::optional<std::string> bytes = Files::ReadText(file);

@@ -53,6 +53,8 @@ TEST_F(OversizedFiles, AreRefusedByTheirSizeNamingTheFile) {
   const Case cases[] = {
       {"audio/Long.wav", (64u << 20) + 1, &OversizedFiles::LoadError<AudioClip>,
        "assets/audio/Long.wav: 67108865 bytes is larger than a sound may be (67108864)"},
+      {"audio/Longer.ogg", (64u << 20) + 1, &OversizedFiles::LoadError<AudioClip>,
+       "assets/audio/Longer.ogg: 67108865 bytes is larger than a sound may be (67108864)"},
       {"textures/Huge.png", (64u << 20) + 1, &OversizedFiles::LoadError<Texture>,
        "assets/textures/Huge.png: 67108865 bytes is larger than an image may be (67108864)"},
       {"fonts/Huge.ttf", (32u << 20) + 1, &OversizedFiles::LoadError<Font>,
