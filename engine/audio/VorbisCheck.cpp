@@ -198,28 +198,38 @@ std::string CheckCodebook(Bits& bits, std::size_t index, std::vector<Book>& book
   if (book.entries > kVorbisDecoderMemory || values > kVorbisDecoderMemory / sizeof(float))
     return name + " of " + std::to_string(book.entries) + " entries of " + std::to_string(book.dimensions) +
            " needs more decoder memory than a sound may have";
-  std::uint32_t used = 0;
+  // The codewords' share of all bit patterns, in 2^-32ths (Kraft's sum: 2^32 for a whole code).
+  std::uint64_t used = 0, share = 0, firstLength = 0;
   if (bits.Read(1)) {  // ordered: runs of entries of each length
     std::uint32_t entry = 0, length = bits.Read(5) + 1;
     while (entry < book.entries) {
       const std::uint32_t run = bits.Read(ILog(book.entries - entry));
       if (bits.Overrun()) return kCutShort;
       if (length >= 32 || run > book.entries - entry) return Damaged(name + " has impossible codeword lengths");
+      if (run > 0 && used == 0) firstLength = length;
+      used += run;
+      share += std::uint64_t{run} << (32 - length);
       entry += run;
       ++length;
     }
-    used = book.entries;
   } else {
     const bool sparse = bits.Read(1);
     for (std::uint32_t e = 0; e < book.entries; ++e) {
       if (sparse && !bits.Read(1)) continue;
-      if (bits.Read(5) + 1 == 32) return Damaged(name + " has a codeword of 32 bits");
-      ++used;
+      const std::uint32_t length = bits.Read(5) + 1;
+      if (length == 32) return Damaged(name + " has a codeword of 32 bits");
+      if (used++ == 0) firstLength = length;
+      share += std::uint64_t{1} << (32 - length);
       if (bits.Overrun()) return kCutShort;
     }
   }
   // The decoder looks a sparse codebook's codewords up in a table it never made when there are none.
   if (used == 0) return Damaged(name + " has no codewords");
+  // Every bit pattern must start a codeword, as the reference decoder requires (a lone codeword of
+  // one bit excepted): with a gap or an overlap the code has no meaning, and a small codebook with a
+  // 31-bit codeword overflows the decoder's masks.
+  if (share != std::uint64_t{1} << 32 && !(used == 1 && firstLength == 1))
+    return Damaged(name + "'s codeword lengths do not make a whole code");
 
   const std::uint32_t lookup = bits.Read(4);
   if (lookup > 2) return Damaged(name + " has an unknown lookup type");

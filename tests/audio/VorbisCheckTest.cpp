@@ -40,10 +40,10 @@ struct Recipe {
   int channels = 2;
   std::uint32_t commentCount = 1;
   // Codebook 0: scalar, for the floor's values and the residue's classes.
-  std::uint32_t book0Entries = 2;
-  bool book0Sparse = false, book0Empty = false;  // sparse: every other entry present; empty: none
+  std::uint32_t book0Entries = 2, book0Length = 1;
+  bool book0Sparse = false, book0Empty = false;  // sparse: every other entry present, 5 bits; empty: none
   // Codebook 1: vectors for the residue.
-  std::uint32_t book1Dimensions = 2, book1Entries = 4, book1Lookup = 1;
+  std::uint32_t book1Dimensions = 2, book1Entries = 4, book1Length = 2, book1Lookup = 1;
   std::uint32_t floorType = 1, floorMultiplier = 2;  // range 128
   std::uint32_t residueType = 2, residueEnd = 4096, partitionSize = 2;
   std::uint32_t submaps = 1;
@@ -78,7 +78,7 @@ std::string SetupHeader(const Recipe& r) {
   BitWriter b;
   for (char c : std::string("\x05vorbis")) b.Put(static_cast<unsigned char>(c), 8);
   b.Put(2 - 1, 8);  // codebooks
-  // Codebook 0: 1 dimension, lengths 1 (or for sparse: every other entry, length 5), no lookup.
+  // Codebook 0: 1 dimension, no lookup.
   b.Put(0x564342, 24), b.Put(1, 16), b.Put(r.book0Entries, 24), b.Put(0, 1);
   b.Put(r.book0Sparse || r.book0Empty, 1);
   for (std::uint32_t e = 0; e < r.book0Entries; ++e) {
@@ -87,12 +87,12 @@ std::string SetupHeader(const Recipe& r) {
       b.Put(present, 1);
       if (!present) continue;
     }
-    b.Put(r.book0Sparse ? 5 - 1 : 1 - 1, 5);
+    b.Put((r.book0Sparse ? 5 : r.book0Length) - 1, 5);
   }
   b.Put(0, 4);
-  // Codebook 1: vectors, lengths 2, a value table (lookup 1: the r values with r^dims <= entries).
+  // Codebook 1: vectors, with a value table (lookup 1: the r values with r^dims <= entries).
   b.Put(0x564342, 24), b.Put(r.book1Dimensions, 16), b.Put(r.book1Entries, 24), b.Put(0, 1), b.Put(0, 1);
-  for (std::uint32_t e = 0; e < r.book1Entries; ++e) b.Put(2 - 1, 5);
+  for (std::uint32_t e = 0; e < r.book1Entries; ++e) b.Put(r.book1Length - 1, 5);
   b.Put(r.book1Lookup, 4);
   if (r.book1Lookup) {
     b.Put(0, 32), b.Put(0, 32), b.Put(1 - 1, 4), b.Put(0, 1);
@@ -217,8 +217,15 @@ TEST(VorbisCheck, RefusesWhatTheDecoderWouldMishandle) {
       {"a value table past the decoder's memory", [](Recipe& r) { r.book1Entries = 1024, r.book1Dimensions = 1024; },
        "needs more decoder memory"},
       {"a lookup table whose size overflows the decoder's arithmetic",
-       [](Recipe& r) { r.book1Entries = 1, r.book1Dimensions = 40; }, "codebook 1 has an impossible value table"},
-      {"floor values past the floor's range", [](Recipe& r) { r.book0Entries = 129; },
+       [](Recipe& r) { r.book1Entries = 2, r.book1Length = 1, r.book1Dimensions = 40; },
+       "codebook 1 has an impossible value table"},
+      {"codewords that leave bit patterns without meaning", [](Recipe& r) { r.book0Length = 2; },
+       "codebook 0's codeword lengths do not make a whole code"},
+      {"a lone codeword of 31 bits", [](Recipe& r) { r.book0Entries = 1, r.book0Length = 31; },
+       "codebook 0's codeword lengths do not make a whole code"},
+      {"codewords that overlap", [](Recipe& r) { r.book0Entries = 3; },
+       "codebook 0's codeword lengths do not make a whole code"},
+      {"floor values past the floor's range", [](Recipe& r) { r.book0Entries = 256, r.book0Length = 8; },
        "floor 0 codes values past its range (codebook 0)"},
       {"floor type 0", [](Recipe& r) { r.floorType = 0; }, "floor type 0, which is not supported"},
       {"residue vectors crossing their partitions", [](Recipe& r) { r.partitionSize = 3; },
@@ -237,11 +244,18 @@ TEST(VorbisCheck, RefusesWhatTheDecoderWouldMishandle) {
     const std::string problem = CheckVorbis(Stream(recipe), stream);
     EXPECT_NE(std::string::npos, problem.find(c.problem)) << problem;
   }
-  // Sparse codebooks with codewords are fine.
+  // Sparse codebooks with codewords are fine, as is a lone codeword of one bit and a floor book as
+  // large as the floor's range.
+  VorbisStream stream;
   Recipe sparse;
   sparse.book0Sparse = true, sparse.book0Entries = 100;
-  VorbisStream stream;
   EXPECT_EQ("", CheckVorbis(Stream(sparse), stream));
+  Recipe lone;
+  lone.book0Entries = 1;
+  EXPECT_EQ("", CheckVorbis(Stream(lone), stream));
+  Recipe fullRange;
+  fullRange.book0Entries = 128, fullRange.book0Length = 7;
+  EXPECT_EQ("", CheckVorbis(Stream(fullRange), stream));
 }
 
 TEST(VorbisCheck, RefusesPagesThatDoNotMakeOneWholeStream) {
