@@ -57,7 +57,7 @@ split_mappings() {
     n ~ /^\[heap\]$/ { k = "the heap (malloc arena)" }
     n ~ /^\[anonymous\]$/ { k = "anonymous (malloc arenas of other threads, big blocks, the driver'"'"'s buffers)" }
     n ~ /^\[stack/ { k = "stacks" }
-    n ~ /quillwave$/ { k = "the game'"'"'s own code" }
+    n ~ /quillwave/ { k = "the game'"'"'s own code" }
     k == "" { k = "other libraries and files (libc, libstdc++, SDL, OpenAL, Bullet, fonts)" }
     { sum[k] += kb; k = "" }
     END { for (k in sum) printf "%8.1f MB  %s\n", sum[k] / 1024, k }' "$1" | sort -rn
@@ -94,13 +94,18 @@ if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; the
     heaptrack_print -f "$file" --print-peaks 0 --print-allocators 0 --print-temporary 0 --print-leaks 0 \
       --flamegraph-cost-type peak -F "$data/peak.txt" >"$data/summary.txt" 2>/dev/null || true
     total=$(awk '/peak heap memory consumption/ { print $NF }' "$data/summary.txt")
+    # A backtrace through our GL call sites (the renderer, the window) that allocates outside our
+    # code is the driver's; OpenAL's own is counted apart; everything else is ours.
     awk '
       {
-        bytes = $NF; $NF = ""
-        if ($0 ~ /(llvm::|LLVM|lp_|llvmpipe|gallivm|draw_|st_|_mesa_|mesa|glsl|nir_|util_|dri|egl|glX|GLX|SDL_GL_|gl[A-Z][a-zA-Z]+;|u_|pipe_|tgsi|ralloc|disk_cache|XCreate|xcb_)/) driver += bytes
+        bytes = $NF; $NF = ""; n = split($0, f, ";"); leaf = f[n]; gsub(/ +$/, "", leaf)
+        if ($0 ~ /GlRenderer::|SdlPlatform::|SDL_GL_/ && (leaf ~ /^ *0x/ || leaf !~ /^ *(qw::|std::)/)) driver += bytes
+        else if ($0 ~ /alc[A-Z]|OpenAl/) openal += bytes
         else ours += bytes
       }
-      END { printf "  heap at its peak: ours %.1f MB, the GL driver'"'"'s %.1f MB\n", ours / 1048576, driver / 1048576 }' \
+      END {
+        printf "  heap at its peak: ours %.1f MB, the GL driver'"'"'s %.1f MB, OpenAL'"'"'s %.1f MB\n", ours / 1048576, driver / 1048576, openal / 1048576
+      }' \
       "$data/peak.txt"
     echo "  (heaptrack: peak heap memory consumption ${total:-?})"
   else
