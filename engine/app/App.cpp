@@ -86,6 +86,7 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
     m_options.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   m_resources = std::make_unique<Resources>(m_options.assetsDir, m_registry);
   m_resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);  // sounds and images the build makes
+  m_resources->SetKeepsPixels(!m_options.headless);       // headless, nothing is ever drawn
   m_world = std::make_unique<World>(m_options.seed);
   m_world->SetResources(m_resources.get());
   m_world->SetService(&m_input);

@@ -210,6 +210,7 @@ std::unique_ptr<FontAtlas> Font::Bake(int pixelsPerEm) const {
   texture->SetPixels(pixels);
   texture->SetWrap(Texture::Wrap::Clamp);
   texture->SetMipmaps(false);  // each bucket is drawn near its own size
+  if (!m_keepsAtlasPixels) texture->ReleasePixels();
   return std::make_unique<FontAtlas>(pixelsPerEm, std::move(glyphs), std::move(texture));
 }
 
@@ -219,6 +220,7 @@ std::unique_ptr<Font> AssetLoader<Font>::Load(Resources& resources, std::string_
   std::string error;
   std::unique_ptr<Font> font = Font::FromBytes(std::move(bytes), AssetName(path), error);
   if (!font) throw AssetError(AssetError::Kind::Invalid, display + ": " + error);
+  font->SetKeepsAtlasPixels(resources.KeepsPixels());
   return font;
 }
 
