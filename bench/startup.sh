@@ -2,7 +2,7 @@
 # Start-up times of the game offscreen (SDL's offscreen driver on Mesa's llvmpipe), from the moment
 # the process is started (the wall clock read just before exec, so loading and dynamic linking
 # count) to the moments the game logs (engine/app/StartUpClock.h): the window and GL context made,
-# the scene made, frame 1 drawn, and the home panel fully in over the running demo. Each run has a
+# the start-up assets read, the scene made, frame 1 drawn, and the home panel fully in over the running demo. Each run has a
 # fresh data folder; "warm" runs share a Mesa shader cache filled by one run before them, "cold"
 # runs each start with an empty one (a first launch). Prints the median and range of each.
 #
@@ -23,7 +23,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qw-startup-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# One run: prints "window scene frame1 panel" in seconds from the process's start ("-" when missing).
+# One run: prints "window assets scene frame1 panel" in seconds from the process's start ("-" when missing).
 run_once() {
   local cache=$1 data
   data=$(mktemp -d "$work/data-XXXXXX")
@@ -38,12 +38,16 @@ run_once() {
   awk -v t0="$(cat "$data/t0")" '
     function at(line) { match(line, /clock [0-9.]+/); return substr(line, RSTART + 6, RLENGTH - 6) - t0 }
     /Start-up: window and GL context made/ { w = at($0) }
+    /Start-up: start-up assets read/ { a = at($0) }
     /Start-up: scene made/ { s = at($0) }
     /Start-up: frame 1 drawn/ { f = at($0) }
     /Start-up: the Home panel is in:/ {
       match($0, /\([0-9.]+ s ago\)/); ago = substr($0, RSTART + 1, RLENGTH - 8); p = at($0) - ago
     }
-    END { printf "%s %s %s %s\n", (w == "" ? "-" : w), (s == "" ? "-" : s), (f == "" ? "-" : f), (p == "" ? "-" : p) }
+    END {
+      printf "%s %s %s %s %s\n", (w == "" ? "-" : w), (a == "" ? "-" : a), (s == "" ? "-" : s), (f == "" ? "-" : f),
+        (p == "" ? "-" : p)
+    }
   ' "$data/quillwave.log"
 }
 
@@ -75,7 +79,8 @@ for kind in warm cold; do
   label=$([[ $kind == warm ]] && echo "with the shader cache" || echo "no shader cache (first launch)")
   echo "$label:"
   printf "  window and GL context made  %s\n" "$(summary "$work/$kind.txt" 1)"
-  printf "  scene made                  %s\n" "$(summary "$work/$kind.txt" 2)"
-  printf "  first frame drawn           %s\n" "$(summary "$work/$kind.txt" 3)"
-  printf "  home panel fully in         %s\n" "$(summary "$work/$kind.txt" 4)"
+  printf "  start-up assets read        %s\n" "$(summary "$work/$kind.txt" 2)"
+  printf "  scene made                  %s\n" "$(summary "$work/$kind.txt" 3)"
+  printf "  first frame drawn           %s\n" "$(summary "$work/$kind.txt" 4)"
+  printf "  home panel fully in         %s\n" "$(summary "$work/$kind.txt" 5)"
 done

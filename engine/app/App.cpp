@@ -159,6 +159,7 @@ bool App::Start() {
     Log::Error(e.what());
     return false;
   }
+  StartUpClock::LogMoment("start-up assets read");
   m_prefs = std::make_unique<PreferenceStore>(m_options.dataDir);
   m_world->SetService(m_prefs.get());
   if (m_options.noServices || m_options.dataDir.empty())
