@@ -10,13 +10,13 @@
 #      much by everything else: ours (the game, the engine, Bullet, SDL, OpenAL, the C++ library).
 #   3. The same race headless at a fixed frame time: the peak resident set (VmHWM).
 #
-#   bench/memory.sh [FRAMES] [RUNS]      (default 1200 frames, 3 runs of 1 and 3; heaptrack once)
+#   bench/memory.sh [FRAMES] [RUNS]      (default 1200 frames, 5 runs of 1 and 3; heaptrack once)
 #   CORES=6-9 GAME=build/release/game/quillwave bench/memory.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 frames=${1:-1200}
-runs=${2:-3}
+runs=${2:-5}
 cores=${CORES:-6-9}
 if [[ -z ${GAME:-} ]]; then
   make --no-print-directory build/release/build.ninja >/dev/null
