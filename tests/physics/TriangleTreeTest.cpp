@@ -118,7 +118,7 @@ TEST(TriangleTrees, CollidersWithTheSameTrianglesShareOneTree) {
   EXPECT_EQ(before, MeshCollider::TriangleTreeCount());
 }
 
-TEST(TriangleTrees, ACollidersShapeGoesAsItWouldWithAPreparedTreeStillBuilding) {
+TEST(TriangleTrees, ATreeStillBuildingIsWaitedForWhenItsColliderGoes) {
   // Prepared and torn down at once: the worker is waited for, nothing is left behind.
   const int before = MeshCollider::TriangleTreeCount();
   for (int k = 0; k < 8; ++k) {
