@@ -73,6 +73,15 @@ void Texture::SetPixels(std::span<const RGBA32> pixels) {
   ++m_version;
 }
 
+void Texture::SetPixels(std::vector<RGBA32>&& pixels) {
+  if (pixels.size() != static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height)) {
+    SetPixels(std::span<const RGBA32>(pixels));  // refused with its line, as a copy would be
+    return;
+  }
+  m_pixels = std::move(pixels);
+  ++m_version;
+}
+
 void Texture::ReleasePixels() { std::vector<RGBA32>().swap(m_pixels); }
 
 void Texture::Fill(RGBA32 color) {

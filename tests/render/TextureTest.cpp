@@ -227,6 +227,17 @@ TEST_F(TextureAssets, AStoreThatKeepsNoPixelsStillChecksAndSizesImages) {
   EXPECT_TRUE(flag.HasPixels());
   EXPECT_EQ(kBlue, flag.GetPixel(1, 1));
   EXPECT_GT(flag.Version(), version);
+
+  // A vector handed over is taken as it is; one of the wrong size is refused like a copy.
+  flag.ReleasePixels();
+  flag.SetPixels(std::vector<RGBA32>(4, kRed));
+  EXPECT_EQ(kRed, flag.GetPixel(0, 0));
+  LogCapture log;
+  const std::uint64_t before = flag.Version();
+  flag.SetPixels(std::vector<RGBA32>(3, kBlue));
+  EXPECT_EQ(1, log.Count(LogLevel::Error));
+  EXPECT_EQ(before, flag.Version());
+  EXPECT_EQ(kRed, flag.GetPixel(1, 1));
 }
 
 TEST_F(TextureAssets, BuiltinsNeedNoFile) {
