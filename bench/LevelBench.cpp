@@ -12,7 +12,9 @@
 #include "core/Log.h"
 #include "flow/GameSettings.h"
 #include "level/Level.h"
+#include "physics/PhysicsWorld.h"
 #include "scene/ComponentRegistry.h"
+#include "scene/Layers.h"
 #include "scene/Resources.h"
 #include "scene/World.h"
 #include "track/Track.h"
@@ -56,6 +58,10 @@ void SetUpTwoLevels(benchmark::State& state, bool activate) {
       current->SetActive(true);
       next->SetActive(true);
     }
+    // The next frame's contact pass takes the new colliders in; a ray does the same here, so a
+    // collider's shape is paid for whether it is made at once or on a worker thread.
+    RaycastHit hit;
+    PhysicsWorld::Of(scene.world).Raycast(Vec3(0, 100, 0), Vec3(0, -1, 0), 1, Layers::FromName("Water"), hit);
     state.PauseTiming();
     placed = 0;
     for (Level* level : {current, next}) {

@@ -47,8 +47,8 @@ std::vector<std::string> ShippedTracks() {
   return names;
 }
 
-// One rebuild of a built track with its colliders: what a level set-up pays for it once its
-// template is copied.
+// One rebuild of a built track with its colliders. The layout is the same, so the colliders find
+// their triangle trees still alive and build none (BM_BuildAllShippedTracks builds them).
 void BM_BuildTrack256Segments(benchmark::State& state) {
   TrackScene scene({"Meadow"});
   Track& track = *scene.tracks[0];

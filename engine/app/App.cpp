@@ -13,6 +13,7 @@
 
 #include "app/BrowserLoop.h"
 #include "app/ReplaySetup.h"
+#include "app/StartUpClock.h"
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "audio/OpenAlBackend.h"
@@ -85,6 +86,7 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
     m_options.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   m_resources = std::make_unique<Resources>(m_options.assetsDir, m_registry);
   m_resources->AddFallbackRoot(QW_GENERATED_ASSETS_DIR);  // sounds and images the build makes
+  m_resources->SetKeepsPixels(!m_options.headless);       // headless, nothing is ever drawn
   m_world = std::make_unique<World>(m_options.seed);
   m_world->SetResources(m_resources.get());
   m_world->SetService(&m_input);
@@ -157,6 +159,7 @@ bool App::Start() {
     Log::Error(e.what());
     return false;
   }
+  StartUpClock::LogMoment("start-up assets read");
   m_prefs = std::make_unique<PreferenceStore>(m_options.dataDir);
   m_world->SetService(m_prefs.get());
   if (m_options.noServices || m_options.dataDir.empty())
@@ -172,6 +175,7 @@ bool App::Start() {
     return false;
   }
   Log::Info("Quillwave started: scene ", m_options.scene, ", seed ", m_options.seed, ", ", m_platform->Describe());
+  StartUpClock::LogMoment("scene made");
   return true;
 }
 
@@ -217,13 +221,27 @@ bool App::RunOneFrame() {
     return true;
   }
   m_world->Step(m_replay ? ReplayFrame() : NextFrameTime());
+  if (const char* shown = m_launch.TakeShownNote()) LogShown(shown);
   m_platform->Render(scene);
-  if (!m_options.screenshot.empty() && m_world->GetTime().FrameCount() == m_options.screenshotFrame) {
+  const std::int64_t frame = m_world->GetTime().FrameCount();
+  if (!m_options.screenshot.empty() && frame == m_options.screenshotFrame) {
     TakeScreenshot();
     m_quitRequested = true;
   }
   m_platform->Present();
+  if (frame == 1) m_platform->WaitUntilDrawn();  // timed as drawn, not only sent
+  m_presentedFrame = frame;
+  m_presentedAt = StartUpClock::SecondsSinceStart();
+  if (frame == 1) StartUpClock::LogMoment("frame 1 drawn");
   return true;
+}
+
+void App::LogShown(const char* what) {
+  const double since = StartUpClock::SecondsSinceStart();
+  char text[192];
+  std::snprintf(text, sizeof text, "%s: frame %lld drawn %.4f s after start (%.4f s ago)", what,
+                static_cast<long long>(m_presentedFrame), m_presentedAt, since - m_presentedAt);
+  StartUpClock::LogMoment(text);
 }
 
 void App::SetPaused(bool paused) {
@@ -370,6 +388,7 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
                                                 : WindowOptions::Api::Auto;
     std::string error;
     platform = CreateSdlPlatform(window, error);
+    if (platform) StartUpClock::LogMoment("window and GL context made");
     if (!platform) {
       std::fprintf(stderr,
                    "quillwave: cannot open a window: %s; run with --headless, under xvfb-run, or with "

@@ -2,6 +2,7 @@
 
 #include <al.h>
 #include <alc.h>
+#include <efx.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -156,13 +157,22 @@ class OpenAlBackend final : public AudioBackend {
 
 }  // namespace
 
+namespace {
+constexpr ALCint kMostMonoSources = 48;
+constexpr ALCint kMostStereoSources = 8;
+}  // namespace
+
 std::unique_ptr<AudioBackend> CreateOpenAlBackend(std::string& error) {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     error = "no OpenAL device opens";
     return nullptr;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // The game plays a few sounds at once: a voice per playing source and the shared one-shots
+  // (AudioSystem). OpenAL Soft's default of 256 sources makes their mixing state up front, 8 MB of
+  // it; these counts are far above the game's use, and a source past them is refused, not crashed.
+  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || !alcMakeContextCurrent(context)) {
     error = "the OpenAL device gives no context";
     if (context) alcDestroyContext(context);

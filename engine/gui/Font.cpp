@@ -208,6 +208,7 @@ std::unique_ptr<FontAtlas> Font::Bake(int pixelsPerEm) const {
   std::sort(glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.codePoint < b.codePoint; });
 
   auto texture = std::make_unique<Texture>(width, height, m_name + "@" + std::to_string(pixelsPerEm));
+  texture->ReleasePixels();  // its blank image is replaced below: never two copies at once
   std::vector<RGBA32> pixels(coverage.size());
   for (int row = 0; row < height; ++row)
     for (int col = 0; col < width; ++col) {
@@ -216,9 +217,10 @@ std::unique_ptr<FontAtlas> Font::Bake(int pixelsPerEm) const {
       pixels[static_cast<std::size_t>(height - 1 - row) * static_cast<std::size_t>(width) +
              static_cast<std::size_t>(col)] = RGBA32{255, 255, 255, a};
     }
-  texture->SetPixels(pixels);
+  texture->SetPixels(std::move(pixels));
   texture->SetWrap(Texture::Wrap::Clamp);
   texture->SetMipmaps(false);  // each bucket is drawn near its own size
+  if (!m_keepsAtlasPixels) texture->ReleasePixels();
   return std::make_unique<FontAtlas>(pixelsPerEm, std::move(glyphs), std::move(texture));
 }
 
@@ -228,6 +230,7 @@ std::unique_ptr<Font> AssetLoader<Font>::Load(Resources& resources, std::string_
   std::string error;
   std::unique_ptr<Font> font = Font::FromBytes(std::move(bytes), AssetName(path), error);
   if (!font) throw AssetError(AssetError::Kind::Invalid, display + ": " + error);
+  font->SetKeepsAtlasPixels(resources.KeepsPixels());
   return font;
 }
 

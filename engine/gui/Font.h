@@ -71,6 +71,9 @@ class Font {
   // The atlas for drawing at about pixelsPerEm screen pixels per em, baked on first request.
   const FontAtlas& Atlas(float pixelsPerEm);
   static int BucketFor(float pixelsPerEm);
+  // False for a font nothing will draw (a headless run): atlases keep their glyphs and sizes and
+  // drop their pixels once baked. Set from the asset store's KeepsPixels when loaded.
+  void SetKeepsAtlasPixels(bool keeps) { m_keepsAtlasPixels = keeps; }
 
  private:
   struct Face;
@@ -82,6 +85,7 @@ class Font {
   std::unique_ptr<Face> m_face;
   float m_ascent = 0.0f, m_descent = 0.0f, m_lineHeight = 0.0f;
   std::unique_ptr<FontAtlas> m_atlases[std::size(kBuckets)];
+  bool m_keepsAtlasPixels = true;
 };
 
 // "fonts/X" reads X.ttf from the assets (or a fallback root).

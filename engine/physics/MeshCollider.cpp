@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include "physics/BulletScene.h"
+#include "physics/TriangleTree.h"
 
 namespace qw {
 
@@ -24,11 +25,10 @@ Vec3 SafeScale(const Vec3& s) {
 
 MeshCollider::MeshCollider() = default;
 
-// The scaled tree refers to the tree, which refers to the triangle arrays: delete in that order.
+// The scaled tree refers to the tree: delete it first.
 MeshCollider::~MeshCollider() {
   m_scaledTree.reset();
   m_tree.reset();
-  m_triangles.reset();
 }
 
 void MeshCollider::VisitFields(FieldVisitor& v) {
@@ -73,18 +73,32 @@ btCollisionShape& MeshCollider::ShapeFor(const Vec3& worldScale) {
     if (rescale) m_hull->setLocalScaling(ToBullet(scale));  // walks the points; only when it changed
     return *m_hull;
   }
-  if (m_scaledTree) {
-    if (rescale) m_scaledTree->setLocalScaling(ToBullet(scale));
+  if (m_tree) {
+    if (!m_scaledTree) {
+      // The tree may still be building on a worker: this is where the physics scene first needs it.
+      m_scaledTree = std::make_unique<btScaledBvhTriangleMeshShape>(&m_tree->Shape(), ToBullet(scale));
+    } else if (rescale) {
+      m_scaledTree->setLocalScaling(ToBullet(scale));
+    }
     return *m_scaledTree;
   }
   if (!m_empty) m_empty = std::make_unique<btEmptyShape>();
   return *m_empty;
 }
 
-void MeshCollider::Rebuild() {
+void MeshCollider::Prepare() {
+  if (ShapeOutdated()) Rebuild(true);
+}
+
+bool MeshCollider::SharesTriangleTree(const MeshCollider& other) const { return m_tree && m_tree == other.m_tree; }
+
+int MeshCollider::TriangleTreeCount() { return TriangleTree::LiveCount(); }
+
+void MeshCollider::Rebuild(bool background) {
   ShapeChanging();
   m_scaledTree.reset();
-  m_tree.reset();
+  // Kept until the new shape is found: a mesh refilled with the same triangles keeps its tree.
+  const std::shared_ptr<TriangleTree> previous = std::move(m_tree);
   m_hull.reset();
 
   const Mesh* mesh = SharedMesh();
@@ -93,7 +107,8 @@ void MeshCollider::Rebuild() {
   m_builtVersion = mesh ? mesh->Version() : 0;
   m_builtConvex = Convex;
 
-  // Our own copy, reusing its storage: the mesh may be refilled while Bullet still reads this one.
+  // Our own copy: the mesh may be refilled while Bullet still reads this one. A hull keeps it (its
+  // storage reused by the next rebuild); a triangle tree takes it over.
   m_vertices.clear();
   m_indices.clear();
   if (mesh) {
@@ -117,19 +132,8 @@ void MeshCollider::Rebuild() {
     m_hull->setMargin(kHullMargin);
     return;
   }
-  btIndexedMesh part;
-  part.m_numTriangles = static_cast<int>(m_indices.size() / 3);
-  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m_indices.data());
-  part.m_triangleIndexStride = static_cast<int>(3 * sizeof(int));
-  part.m_numVertices = static_cast<int>(m_vertices.size());
-  part.m_vertexBase = reinterpret_cast<const unsigned char*>(m_vertices.data());
-  part.m_vertexStride = static_cast<int>(sizeof(Vec3));
-  part.m_indexType = PHY_INTEGER;
-  part.m_vertexType = PHY_FLOAT;
-  m_triangles = std::make_unique<btTriangleIndexVertexArray>();
-  m_triangles->addIndexedMesh(part, PHY_INTEGER);
-  m_tree = std::make_unique<btBvhTriangleMeshShape>(m_triangles.get(), true);
-  m_scaledTree = std::make_unique<btScaledBvhTriangleMeshShape>(m_tree.get(), btVector3(1, 1, 1));
+  // The arrays go to a new tree, or are dropped when a live tree already holds the same triangles.
+  m_tree = TriangleTree::Find(m_vertices, m_indices, background);
 }
 
 }  // namespace qw

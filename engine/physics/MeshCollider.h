@@ -5,6 +5,12 @@
 // pooled mesh refilled in place (the flume) is hit as it now is. Convex: the hull of the vertices
 // instead of the triangles. A mesh without triangles gives a collider that is present and never hit.
 // Two triangle meshes never touch each other: a mesh collider under a Body should be Convex.
+//
+// The tree Bullet searches a triangle mesh with (its bounding-volume hierarchy) is the costly part
+// of a rebuild. Colliders whose triangles are the same, value for value, share one tree: two water
+// layers of one strip, or a level built again while the copy it replaces is still in the scene.
+// Prepare() starts building the tree on a worker thread, so a set-up that fills several meshes
+// has them built side by side while it goes on; the next contact pass or query waits for it.
 
 #include <cstdint>
 #include <memory>
@@ -13,13 +19,13 @@
 #include "physics/Collider.h"
 #include "render/MeshAsset.h"
 
-class btBvhTriangleMeshShape;
 class btConvexHullShape;
 class btEmptyShape;
 class btScaledBvhTriangleMeshShape;
-class btTriangleIndexVertexArray;
 
 namespace qw {
+
+class TriangleTree;
 
 class MeshCollider : public Collider {
   QW_COMPONENT(MeshCollider)
@@ -39,13 +45,23 @@ class MeshCollider : public Collider {
 
   Bounds WorldBounds() const override;
 
+  // Makes the shape for the mesh as it is now, its triangle tree on a worker thread (at once in
+  // builds without threads); does nothing when the shape is up to date. The mesh may be refilled
+  // afterwards: the collider then rebuilds as it would have without this call.
+  void Prepare();
+  // Whether this collider's triangle tree is shared with another collider's (for tests).
+  bool SharesTriangleTree(const MeshCollider& other) const;
+  // Trees alive now (in use by a collider or still being built), for tests and benchmarks.
+  static int TriangleTreeCount();
+
  protected:
   btCollisionShape& ShapeFor(const Vec3& worldScale) override;
   bool ShapeOutdated() const override;
   bool CanGoStale() const override { return true; }
 
  private:
-  void Rebuild();
+  // Makes the shape anew; a triangle tree on a worker thread when background is set.
+  void Rebuild(bool background = false);
 
   Mesh* m_mesh = nullptr;
   bool m_meshSet = false;
@@ -56,12 +72,11 @@ class MeshCollider : public Collider {
   std::uint64_t m_builtVersion = 0;
   bool m_builtConvex = false;
 
-  std::vector<Vec3> m_vertices;  // the collider's own copy; Bullet reads it in place
+  std::vector<Vec3> m_vertices;  // the collider's own copy; the hull and the tree read from it
   std::vector<int> m_indices;
   Vec3 m_scale{1.0f};
-  std::unique_ptr<btTriangleIndexVertexArray> m_triangles;
-  std::unique_ptr<btBvhTriangleMeshShape> m_tree;
-  std::unique_ptr<btScaledBvhTriangleMeshShape> m_scaledTree;
+  std::shared_ptr<TriangleTree> m_tree;                        // shared with colliders of the same triangles
+  std::unique_ptr<btScaledBvhTriangleMeshShape> m_scaledTree;  // made once the tree is built
   std::unique_ptr<btConvexHullShape> m_hull;
   std::unique_ptr<btEmptyShape> m_empty;
 };

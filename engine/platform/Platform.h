@@ -35,6 +35,8 @@ class Platform {
   // Reads the frame just drawn (bottom row first, Width() x Height()); false when nothing is drawn.
   virtual bool ReadPixels(std::vector<RGBA32>& pixels) = 0;
   virtual void Present() = 0;
+  // Waits until everything sent to the device so far is drawn (start-up figures time the first frame).
+  virtual void WaitUntilDrawn() {}
   // One line about the device ("OpenGL ES 3.2 Mesa ... (llvmpipe)", "headless").
   virtual std::string Describe() const = 0;
   // Draw calls of the last frame drawn (0 when nothing draws), for benchmarks and the debug line.

@@ -179,6 +179,7 @@ class SdlPlatform final : public Platform {
     SDL_GL_SwapWindow(m_window);
     m_renderer->FramePresented();
   }
+  void WaitUntilDrawn() override { m_gl.Finish(); }
   std::string Describe() const override { return m_describe; }
   int DrawCalls() const override { return m_renderer->DrawCalls(); }
 

@@ -51,26 +51,38 @@ Texture::Texture(int width, int height, std::string name)
 }
 
 RGBA32 Texture::GetPixel(int x, int y) const {
+  if (m_pixels.empty()) return RGBA32{0, 0, 0, 0};
   x = std::clamp(x, 0, m_width - 1);
   y = std::clamp(y, 0, m_height - 1);
   return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
 }
 
 void Texture::SetPixel(int x, int y, RGBA32 color) {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty()) return;
   m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = color;
   ++m_version;
 }
 
 void Texture::SetPixels(std::span<const RGBA32> pixels) {
-  if (pixels.size() != m_pixels.size()) {
+  if (pixels.size() != static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height)) {
     Log::Error("Texture \"", m_name, "\": ", pixels.size(), " pixels given for a ", m_width, "x", m_height,
                " texture; ignored");
     return;
   }
-  std::copy(pixels.begin(), pixels.end(), m_pixels.begin());
+  m_pixels.assign(pixels.begin(), pixels.end());
   ++m_version;
 }
+
+void Texture::SetPixels(std::vector<RGBA32>&& pixels) {
+  if (pixels.size() != static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height)) {
+    SetPixels(std::span<const RGBA32>(pixels));  // refused with its line, as a copy would be
+    return;
+  }
+  m_pixels = std::move(pixels);
+  ++m_version;
+}
+
+void Texture::ReleasePixels() { std::vector<RGBA32>().swap(m_pixels); }
 
 void Texture::Fill(RGBA32 color) {
   std::fill(m_pixels.begin(), m_pixels.end(), color);
@@ -145,6 +157,7 @@ std::unique_ptr<Texture> AssetLoader<Texture>::Load(Resources& resources, std::s
   std::string error;
   std::unique_ptr<Texture> texture = Texture::Decode(bytes, name, error);
   if (!texture) throw AssetError(AssetError::Kind::Invalid, display + ": " + error);
+  if (!resources.KeepsPixels()) texture->ReleasePixels();  // checked and sized; nothing draws it
   return texture;
 }
 

@@ -33,6 +33,13 @@ class Texture {
   void SetPixel(int x, int y, RGBA32 color);
   // Exactly Width() x Height() pixels, bottom row first; other sizes are refused and logged.
   void SetPixels(std::span<const RGBA32> pixels);
+  // The same, taking the vector over instead of copying it (a baked atlas, made once).
+  void SetPixels(std::vector<RGBA32>&& pixels);
+  // Frees the pixels, keeping the size and settings, for a texture nothing will ever draw (a run
+  // with no device): they then read as transparent black and single writes are ignored, until a
+  // whole image is set again. The version stays, so nothing uploads an empty image.
+  void ReleasePixels();
+  bool HasPixels() const { return !m_pixels.empty(); }
   void Fill(RGBA32 color);
 
   Filter GetFilter() const { return m_filter; }

@@ -31,7 +31,14 @@ class LaunchOptions {
   bool QuitRequested() const { return m_quitRequested; }
   int ExitStatus() const { return m_exitStatus; }
 
+  // The frame drawn last showed `what` (a text that lives as long as the program, "the Home panel
+  // is in"): the app logs when that frame was drawn, for the start-up figures (bench/startup.sh).
+  void NoteLastFrameShowed(const char* what) { m_shown = what; }
+  // The note since the last call, or nullptr.
+  const char* TakeShownNote() { return std::exchange(m_shown, nullptr); }
+
  private:
+  const char* m_shown = nullptr;
   bool m_quitRequested = false;
   int m_exitStatus = 0;
 };

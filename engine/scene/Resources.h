@@ -54,6 +54,10 @@ class Resources {
   // A folder searched after the root, in the order added: assets made at build time (the generated
   // sounds) live outside the source tree, and a file in the root always wins over them.
   void AddFallbackRoot(std::filesystem::path root) { m_fallbackRoots.push_back(std::move(root)); }
+  // False when nothing will ever be drawn (a headless run): images and font atlases are still read,
+  // checked and sized, and drop their pixels once made (Texture::ReleasePixels).
+  void SetKeepsPixels(bool keeps) { m_keepsPixels = keeps; }
+  bool KeepsPixels() const { return m_keepsPixels; }
 
   // The file behind an asset path: the root's when it exists, else the first fallback root's that
   // has it, else the root's (so a missing file is reported where it is expected). Paths are
@@ -85,6 +89,7 @@ class Resources {
 
   std::filesystem::path m_root;
   std::vector<std::filesystem::path> m_fallbackRoots;
+  bool m_keepsPixels = true;
   const ComponentRegistry& m_registry;
   std::map<std::string, std::shared_ptr<void>, std::less<>> m_cache;
   std::set<std::string, std::less<>> m_loading;

@@ -53,7 +53,7 @@ void Level::Setup(int level, Game* game, Level* prevLevel) {
   const Vec3 at = node.Position();
   node.SetPosition(Vec3(at.x, BaseHeight, at.z));
   m_game = game;
-  CreateObjectPools();
+  PreparePools();
 
   const GameSettings& settings = GameSettings::Instance(GetWorld());
   m_levelDetails = settings.LevelFor(level);
@@ -79,6 +79,7 @@ void Level::Setup(int level, Game* game, Level* prevLevel) {
                  "\" has no Track component");
     }
   }
+  CreateObjectPools();
 
   if (prevLevel) {
     Vec3 forward;
@@ -90,19 +91,25 @@ void Level::Setup(int level, Game* game, Level* prevLevel) {
   SetActive(false);
 }
 
-void Level::CreateObjectPools() {
+namespace {
+
+struct PoolPlan {
+  std::unique_ptr<ObjectPool>& pool;
+  const char* name;
+  const TemplateRef& objectTemplate;
+  const char* sizeField;
+  int size;
+};
+
+}  // namespace
+
+void Level::PreparePools() {
   const GameSettings& settings = GameSettings::Instance(GetWorld());
-  struct PoolPlan {
-    std::unique_ptr<ObjectPool>& pool;
-    const char* name;
-    const TemplateRef& objectTemplate;
-    const char* sizeField;
-    int size;
-  };
   PoolPlan pools[] = {{m_props, "Props", settings.PropsTemplate, "MaxProps", settings.MaxProps},
                       {m_enemies, "Enemies", settings.EnemiesTemplate, "MaxEnemies", settings.MaxEnemies},
                       {m_pickups, "Pickups", settings.PickupsTemplate, "MaxPickups", settings.MaxPickups}};
-  for (PoolPlan& plan : pools) {
+  for (std::size_t k = 0; k < std::size(pools); ++k) {
+    PoolPlan& plan = pools[k];
     if (plan.pool) {
       plan.pool->Reset();
       continue;
@@ -111,9 +118,21 @@ void Level::CreateObjectPools() {
       Log::Error("Level ", m_index, ": the settings name no template for the pool \"", plan.name, "\"");
       continue;
     }
+    if (!m_poolParents[k]) m_poolParents[k] = GetWorld().CreateNode(plan.name, &GetNode());
+  }
+}
+
+void Level::CreateObjectPools() {
+  const GameSettings& settings = GameSettings::Instance(GetWorld());
+  PoolPlan pools[] = {{m_props, "Props", settings.PropsTemplate, "MaxProps", settings.MaxProps},
+                      {m_enemies, "Enemies", settings.EnemiesTemplate, "MaxEnemies", settings.MaxEnemies},
+                      {m_pickups, "Pickups", settings.PickupsTemplate, "MaxPickups", settings.MaxPickups}};
+  for (std::size_t k = 0; k < std::size(pools); ++k) {
+    PoolPlan& plan = pools[k];
+    Node* parent = m_poolParents[k].Get();
+    if (plan.pool || !parent || !plan.objectTemplate) continue;
     const int size = ClampToRange(settings, plan.sizeField, plan.size, 0, GameSettings::kMaxPoolSize);
-    Node& parent = GetWorld().CreateNode(plan.name, &GetNode());
-    plan.pool = std::make_unique<ObjectPool>(plan.name, *plan.objectTemplate, parent, size);
+    plan.pool = std::make_unique<ObjectPool>(plan.name, *plan.objectTemplate, *parent, size);
   }
 }
 

@@ -113,6 +113,9 @@ class Level : public Component {
   void Update() override;
 
  private:
+  // The pools' parents come first (so they stay the level's first children) and their copies are
+  // made after the track, so the flume's colliders build on their worker threads meanwhile.
+  void PreparePools();
   void CreateObjectPools();
   void CreateProps();
   void CreateEnemies();
@@ -129,6 +132,7 @@ class Level : public Component {
   std::unique_ptr<ObjectPool> m_props;
   std::unique_ptr<ObjectPool> m_enemies;
   std::unique_ptr<ObjectPool> m_pickups;
+  std::array<Ref<Node>, 3> m_poolParents;  // made by PreparePools, filled by CreateObjectPools
   std::array<Ref<PostProp>, 2> m_celebrationPoles;
   Vec3 m_levelEndFocalPoint{0, 0, 0};
   Shortfall m_shortfall;

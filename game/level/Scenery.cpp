@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "level/GroundField.h"
 #include "render/MeshFilter.h"
 #include "render/MeshRenderer.h"
 #include "render/Primitives.h"
@@ -124,12 +125,13 @@ void Scenery::BuildGround(const std::vector<CentrelineSample>& samples, const Ma
   const int nx = squares(hi.x - lo.x);
   const int nz = squares(hi.z - lo.z);
   const float sx = (hi.x - lo.x) / static_cast<float>(nx), sz = (hi.z - lo.z) / static_cast<float>(nz);
+  const GroundField ground(samples);
   std::vector<Vec3> vertices;
   vertices.reserve(static_cast<std::size_t>((nx + 1) * (nz + 1)));
   for (int j = 0; j <= nz; ++j)
     for (int i = 0; i <= nx; ++i) {
       const float x = lo.x + sx * static_cast<float>(i), z = lo.z + sz * static_cast<float>(j);
-      const Vec3 world(x, SceneryPlan::GroundHeight(samples, x, z, GroundDepth), z);
+      const Vec3 world(x, ground.Height(x, z, GroundDepth), z);
       vertices.push_back(Vec3(toLocal * Vec4(world, 1.0f)));
     }
   std::vector<std::uint32_t> triangles;

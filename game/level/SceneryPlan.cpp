@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/Random.h"
+#include "level/GroundField.h"
 
 namespace qw {
 
@@ -48,28 +49,14 @@ float SceneryPlan::GapToFlume(std::span<const CentrelineSample> samples, const V
 }
 
 float SceneryPlan::GroundHeight(std::span<const CentrelineSample> samples, float x, float z, float groundDepth) {
-  if (samples.empty()) return -groundDepth;
-  // Weights falling with the fourth power of the distance: the nearest part of the track decides,
-  // and where two parts at different heights are about as near, the ground slopes between them.
-  // Where one part passes over another the blend would lift the ground over the lower one; the
-  // ground never rises faster than kSlope away from any part of the track, which keeps it under.
-  constexpr double kSlope = 0.5;
-  double weighted = 0, total = 0, lowest = std::numeric_limits<double>::max();
-  const Vec3 at(x, 0.0f, z);
-  for (const CentrelineSample& s : samples) {
-    const double d = Flat(s.position, at);
-    const double w = 1.0 / (d * d * d * d + 1.0);
-    weighted += w * s.position.y;
-    total += w;
-    lowest = std::min(lowest, s.position.y + kSlope * d);
-  }
-  return static_cast<float>(std::min(weighted / total, lowest)) - groundDepth;
+  return GroundField(samples).Height(x, z, groundDepth);
 }
 
 std::vector<SceneryPiece> SceneryPlan::Place(std::span<const CentrelineSample> samples, const SceneryOptions& options) {
   std::vector<SceneryPiece> pieces;
   if (samples.empty()) return pieces;
   Random random(options.Seed);
+  const GroundField ground(samples);
   const int counts[] = {std::max(options.Trees, 0), std::max(options.Rocks, 0), std::max(options.Hills, 0)};
   pieces.reserve(static_cast<std::size_t>(counts[0] + counts[1] + counts[2]));
   const int sampleCount = static_cast<int>(samples.size());
@@ -105,7 +92,7 @@ std::vector<SceneryPiece> SceneryPlan::Place(std::span<const CentrelineSample> s
         piece.position = s.position + Side(samples, at) * (side * offset);
         // A bend of the flume elsewhere may pass closer than the sample the piece was set beside.
         if (GapToFlume(samples, piece.position, piece.radius) < clearance) continue;
-        piece.position.y = GroundHeight(samples, piece.position.x, piece.position.z, options.GroundDepth);
+        piece.position.y = ground.Height(piece.position.x, piece.position.z, options.GroundDepth);
         piece.nearestSample = Nearest(samples, piece.position);
         pieces.push_back(piece);
         break;

@@ -130,6 +130,7 @@ void TrackBuilder::BuildStructure(Track& track, std::vector<TrackSegment>& segme
   filter.SetMesh(&mesh);
   MeshCollider& collider = EnsureCollider(node, GameSettings::Instance(track.GetWorld()).StructureMaterial);
   collider.SetSharedMesh(&mesh);
+  collider.Prepare();  // its tree builds on a worker while the set-up goes on
 }
 
 void TrackBuilder::CreateWaterLayer(int layer, Track& track, const TrackDetails& details, const WaterMeshData& water) {
@@ -163,6 +164,7 @@ void TrackBuilder::CreateWaterLayer(int layer, Track& track, const TrackDetails&
   collision.SetTriangles(water.Triangles);
   MeshCollider& collider = EnsureCollider(node, GameSettings::Instance(track.GetWorld()).WaterMaterial);
   collider.SetSharedMesh(&collision);
+  collider.Prepare();  // the second layer's strip is the first's: it shares that tree
 }
 
 void TrackBuilder::ClearCurves(Track& track) {

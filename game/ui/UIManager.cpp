@@ -1,9 +1,12 @@
 #include "ui/UIManager.h"
 
 #include "core/Log.h"
+#include "gui/Animator.h"
 #include "gui/Canvas.h"
 #include "gui/Text.h"
 #include "presentation/Extensions.h"
+#include "scene/LaunchOptions.h"
+#include "scene/World.h"
 #include "ui/GameOverPanel.h"
 #include "ui/GameUIPanel.h"
 #include "ui/HomeScreenPanel.h"
@@ -46,6 +49,7 @@ void UIManager::ShowPanel(PanelType panel, const PanelInitialiser* initialiser) 
   if (UIPanel* next = Panel(panel)) {
     next->Open(initialiser);
     m_activePanel = next;
+    m_activePanelIn = false;
     // For the log, and for whatever follows the game from outside (the browser test reads it).
     Log::Info("UI: the ", EnumTraits<PanelType>::Names[static_cast<std::size_t>(panel)], " panel opens");
   }
@@ -116,7 +120,21 @@ std::string UIManager::ShownText(std::string_view path) const {
 }
 
 void UIManager::Update() {
-  if (m_activePanel) m_activePanel->Tick();
+  if (!m_activePanel) return;
+  m_activePanel->Tick();
+  if (!m_activePanelIn) {
+    // The panel's animator ran its coming in during the last frame's late update: that frame,
+    // already drawn, showed the panel fully in. The app logs when it was drawn.
+    const Animator* animator = m_activePanel->Transform().GetComponent<Animator>();
+    if (animator && (animator->IsInTransition() || animator->CurrentStateName() == animator->DefaultState)) return;
+    m_activePanelIn = true;
+    static constexpr const char* kIn[] = {"the Home panel is in", "the Game panel is in", "the GameOver panel is in",
+                                          "the LevelComplete panel is in"};
+    const auto type = static_cast<std::size_t>(ActivePanel());
+    if (type >= std::size(kIn)) return;
+    Log::Info("UI: ", kIn[type]);
+    if (auto* launch = GetWorld().GetService<LaunchOptions>()) launch->NoteLastFrameShowed(kIn[type]);
+  }
 }
 
 }  // namespace qw

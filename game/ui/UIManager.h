@@ -76,6 +76,7 @@ class UIManager : public Component {
 
   qw::Main* m_main = nullptr;
   UIPanel* m_activePanel = nullptr;
+  bool m_activePanelIn = false;                    // its coming in has ended (logged once per opening)
   std::vector<std::unique_ptr<UIPanel>> m_panels;  // at the index of their PanelType
   GameUIPanel* m_gamePanel = nullptr;
   int m_shownCoins = 0;

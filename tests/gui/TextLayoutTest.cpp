@@ -152,6 +152,24 @@ struct TextLayout : ::testing::Test {
 
 }  // namespace
 
+TEST(FontAtlases, AFontNothingDrawsKeepsItsGlyphsAndDropsTheAtlasPixels) {
+  ComponentRegistry registry;
+  Resources drawn(QW_ASSETS_DIR, registry), headless(QW_ASSETS_DIR, registry);
+  drawn.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
+  headless.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
+  headless.SetKeepsPixels(false);
+  const FontAtlas& kept = drawn.Load<qw::Font>("fonts/DejaVuSans-Bold").Atlas(48);
+  const FontAtlas& dropped = headless.Load<qw::Font>("fonts/DejaVuSans-Bold").Atlas(48);
+  EXPECT_TRUE(kept.GetTexture().HasPixels());
+  EXPECT_FALSE(dropped.GetTexture().HasPixels());
+  EXPECT_EQ(kept.GetTexture().Width(), dropped.GetTexture().Width());
+  EXPECT_EQ(kept.GetTexture().Height(), dropped.GetTexture().Height());
+  for (char c : std::string("Mg?%")) {
+    EXPECT_EQ(kept.Find(c).advance, dropped.Find(c).advance) << c;
+    EXPECT_EQ(kept.Find(c).uvMin, dropped.Find(c).uvMin) << c;
+  }
+}
+
 TEST_F(TextLayout, AlignmentPlacesTheLinesAgainstTheRectsSidesAndCentre) {
   const float em = kSize;
   const float ascent = GetFont().Ascent() * em, lineHeight = GetFont().LineHeight() * em;

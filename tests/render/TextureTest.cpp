@@ -206,6 +206,40 @@ TEST_F(TextureAssets, LoadsPngsFromTheAssetsFolder) {
   EXPECT_EQ(0u, std::string(junk.what()).find("assets/textures/Junk.png: not a readable PNG")) << junk.what();
 }
 
+TEST_F(TextureAssets, AStoreThatKeepsNoPixelsStillChecksAndSizesImages) {
+  WriteFile("textures/Flag.png", FourColours());
+  WriteFile("textures/Junk.png", "GIF89a");
+  resources->SetKeepsPixels(false);
+  Texture& flag = resources->Load<Texture>("textures/Flag");
+  EXPECT_EQ(2, flag.Width());
+  EXPECT_EQ(2, flag.Height());
+  EXPECT_FALSE(flag.HasPixels());
+  EXPECT_TRUE(flag.Pixels().empty());
+  EXPECT_EQ((RGBA32{0, 0, 0, 0}), flag.GetPixel(0, 1));
+  EXPECT_EQ(AssetError::Kind::Invalid, LoadError("textures/Junk").GetKind()) << "still read and checked";
+
+  // A single write is ignored; a whole image brings the pixels back.
+  const std::uint64_t version = flag.Version();
+  flag.SetPixel(0, 0, kRed);
+  EXPECT_EQ(version, flag.Version());
+  const std::vector<RGBA32> four(4, kBlue);
+  flag.SetPixels(four);
+  EXPECT_TRUE(flag.HasPixels());
+  EXPECT_EQ(kBlue, flag.GetPixel(1, 1));
+  EXPECT_GT(flag.Version(), version);
+
+  // A vector handed over is taken as it is; one of the wrong size is refused like a copy.
+  flag.ReleasePixels();
+  flag.SetPixels(std::vector<RGBA32>(4, kRed));
+  EXPECT_EQ(kRed, flag.GetPixel(0, 0));
+  LogCapture log;
+  const std::uint64_t before = flag.Version();
+  flag.SetPixels(std::vector<RGBA32>(3, kBlue));
+  EXPECT_EQ(1, log.Count(LogLevel::Error));
+  EXPECT_EQ(before, flag.Version());
+  EXPECT_EQ(kRed, flag.GetPixel(1, 1));
+}
+
 TEST_F(TextureAssets, BuiltinsNeedNoFile) {
   const Texture& white = resources->Load<Texture>("builtin/White");
   EXPECT_EQ(1, white.Width());

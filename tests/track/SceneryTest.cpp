@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "level/GroundField.h"
 #include "level/Scenery.h"
 #include "level/SceneryPlan.h"
 #include "track/TrackSupport.h"
@@ -104,6 +105,36 @@ TEST(SceneryPlan, WhereTheFlumePassesOverItselfTheGroundStaysUnderTheLowerPart) 
     EXPECT_LE(SceneryPlan::GroundHeight(samples, 0, z, 3), -3.0f + 1e-4f) << "under the lower stretch at z " << z;
   // Away from the lower stretch, under the upper one, the ground climbs towards it.
   EXPECT_GT(SceneryPlan::GroundHeight(samples, 40, 50, 3), 2.0f);
+}
+
+TEST(SceneryPlan, TheGroundFieldGivesTheBlendAndTheSlopeLimitAsWrittenOut) {
+  // A descending spiral that passes over itself, with a sample count that is no multiple of the
+  // field's lanes; the field against the rule worked out in doubles, one sample at a time.
+  std::vector<CentrelineSample> samples;
+  for (int i = 0; i < 203; ++i) {
+    const float a = 0.05f * static_cast<float>(i);
+    samples.push_back({Vec3(30 * std::cos(a), -0.08f * static_cast<float>(i), 30 * std::sin(a) + 0.4f * i), 1.5f});
+  }
+  const GroundField field(samples);
+  double worst = 0;
+  for (float x = -80; x <= 80; x += 7.3f)
+    for (float z = -60; z <= 140; z += 6.1f) {
+      double weighted = 0, total = 0, lowest = 1e30;
+      for (const CentrelineSample& s : samples) {
+        const double d = std::hypot(double(s.position.x) - x, double(s.position.z) - z);
+        const double w = 1.0 / (d * d * d * d + 1.0);
+        weighted += w * s.position.y;
+        total += w;
+        lowest = std::min(lowest, s.position.y + 0.5 * d);
+      }
+      const double expected = std::min(weighted / total, lowest) - 3.0;
+      const float height = field.Height(x, z, 3);
+      EXPECT_NEAR(expected, height, 1e-3) << x << ", " << z;
+      EXPECT_EQ(height, SceneryPlan::GroundHeight(samples, x, z, 3));
+      worst = std::max(worst, std::fabs(expected - height));
+    }
+  EXPECT_LT(worst, 1e-3);
+  EXPECT_EQ(-3.0f, GroundField({}).Height(1, 2, 3));
 }
 
 using SceneryOnATrack = test::TrackWorld;

@@ -153,6 +153,49 @@ TEST_F(Builder, ADownRayOnWaterHitsItsColliderJustBelowTheSurface) {
       PhysicsWorld::Of(world).Raycast(Vec3(3 + 0.97f, 7, 47), Vec3(0, -1, 0), 5, Layers::FromName("Default"), hit));
 }
 
+TEST_F(Builder, TheWaterLayersShareOneTreeAndARebuildOfTheSameLayoutIsHitAsBefore) {
+  Track& track = MakeTrack({Vec3(0, 0, 0), Vec3(10, -2, 40), Vec3(-5, -4, 90), Vec3(0, -6, 140)}, {}, Vec3(3, 5, 7));
+  auto* water = Child(track, "Water").GetComponent<MeshCollider>();
+  auto* water2 = Child(track, "Water2").GetComponent<MeshCollider>();
+  auto* structure = Child(track, "Structure").GetComponent<MeshCollider>();
+  EXPECT_TRUE(water->SharesTriangleTree(*water2));
+  EXPECT_FALSE(water->SharesTriangleTree(*structure));
+
+  // Rays down and slanted across the flume, on the water and on the body.
+  auto cast = [&] {
+    std::vector<RaycastHit> hits;
+    for (float dist = 1; dist < track.TrackLength; dist += 3.7f)
+      for (float lateral : {-1.3f, -0.6f, 0.0f, 0.45f, 1.2f})
+        for (const char* layer : {"Water", "Default"}) {
+          Vec3 forward;
+          const Vec3 at = track.CalcPositionAndTangentByDistance(dist, forward);
+          const Vec3 right = glm::normalize(Vec3(forward.z, 0, -forward.x));
+          RaycastHit hit;
+          if (!PhysicsWorld::Of(world).Raycast(at + right * lateral + Vec3(0, 3, 0), glm::normalize(Vec3(0.2f, -1, 0)),
+                                               10, Layers::FromName(layer), hit))
+            hit.distance = -1;
+          hits.push_back(hit);
+        }
+    return hits;
+  };
+  const std::vector<RaycastHit> before = cast();
+  const int trees = MeshCollider::TriangleTreeCount();
+  track.Render();  // the same layout again: the same triangles, the same trees
+  const std::vector<RaycastHit> after = cast();
+  EXPECT_EQ(trees, MeshCollider::TriangleTreeCount());
+  ASSERT_EQ(before.size(), after.size());
+  int hits = 0;
+  for (std::size_t k = 0; k < before.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(before[k].distance, after[k].distance);
+    EXPECT_EQ(before[k].point, after[k].point);
+    EXPECT_EQ(before[k].normal, after[k].normal);
+    EXPECT_EQ(before[k].collider, after[k].collider);
+    hits += before[k].distance >= 0 ? 1 : 0;
+  }
+  EXPECT_GT(hits, static_cast<int>(before.size()) / 2);
+}
+
 TEST_F(Builder, CurveStripsSweepTheHueAndTheirSlabsReachAUnitEachWay) {
   Track& track = MakeStraight(40, [](TrackDetails& d) {
     d.SegmentsCount = 10;
