@@ -39,10 +39,26 @@ class PairFilter final : public btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
+// The dispatcher with room for its list of contact manifolds made up front.
+class ReservedDispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
+};
+
+// The broadphase's pair cache with room made up front, hash tables included (Bullet grows them only
+// as the pair list grows, to the list's capacity, which its hash takes as a mask).
+class ReservedPairCache final : public btHashedOverlappingPairCache {
+ public:
+  // pairs: a power of two. Only an empty cache is given room.
+  void Reserve(int pairs);
+};
+
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
+  ReservedDispatcher dispatcher{&configuration};
+  ReservedPairCache pairs;
+  btDbvtBroadphase broadphase{&pairs};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   PairFilter filter;

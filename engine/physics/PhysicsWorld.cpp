@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "physics/Body.h"
+#include "physics/BulletMemory.h"
 #include "physics/BulletScene.h"
 #include "physics/Collider.h"
 #include "physics/Contact.h"
@@ -21,6 +22,10 @@ constexpr btScalar kTouchDistance = 1e-3f;
 // that stay put there over two passes), the tree is rebuilt top-down, once.
 constexpr std::size_t kRebuildAfterInserts = 32;
 constexpr int kSettlePasses = 3;
+
+// Room made up front in Bullet's lists (a race with nine racers meets about 500 pairs and 250 objects).
+constexpr int kReservedPairs = 4096;  // a power of two: the pair cache's hash uses it as a mask
+constexpr int kReservedObjects = 2048;
 
 // Surfaces meet with the average of their values, as in the usual engines (Bullet multiplies, so a
 // flume without bounce would stop every piece of debris dead).
@@ -56,6 +61,15 @@ bool InPlay(const Ref<Collider>& collider) {
 
 }  // namespace
 
+void ReservedPairCache::Reserve(int pairs) {
+  btBroadphasePairArray& list = getOverlappingPairArray();
+  if (list.size() != 0 || pairs <= list.capacity() || (pairs & (pairs - 1)) != 0) return;
+  list.reserve(pairs);
+  m_hashTable.resize(pairs);
+  m_next.resize(pairs);
+  for (int i = 0; i < pairs; ++i) m_hashTable[i] = m_next[i] = BT_NULL_PAIR;
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
   const auto* o0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
@@ -71,11 +85,16 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
   return !b0 || b0 != AsCollider(o1)->AttachedBody();  // parts of one body never meet
 }
 
-PhysicsWorld::PhysicsWorld() : m_bt(std::make_unique<Bullet>()) {
+PhysicsWorld::PhysicsWorld() : m_bt((BulletMemory::Install(), std::make_unique<Bullet>())) {
   // Bullet keeps these process-wide; every physics scene wants the same rule.
   gCalculateCombinedFrictionCallback = &AverageFriction;
   gCalculateCombinedRestitutionCallback = &AverageRestitution;
   m_bt->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_bt->filter);
+  // Bullet's lists grow by doubling when play reaches a new peak (more pairs or contacts than ever
+  // before): room for far more than a race meets is made now instead.
+  m_bt->pairs.Reserve(kReservedPairs);
+  m_bt->dispatcher.Reserve(kReservedPairs);
+  m_bt->world.getCollisionObjectArray().reserve(kReservedObjects);
   m_bt->world.setForceUpdateAllAabbs(false);  // static colliders move only through Sync
   m_bt->world.setGravity(ToBullet(m_gravity));
   m_dirty.reserve(256);
