@@ -13,7 +13,9 @@
 namespace {
 std::atomic<std::int64_t> g_allocations{0};
 std::atomic<bool> g_printStacks{false};
+#if defined(__SANITIZE_ADDRESS__)
 thread_local bool t_printing = false;
+#endif
 
 void Counted() {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
