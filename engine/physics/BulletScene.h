@@ -36,7 +36,11 @@ inline Quat FromBullet(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z
 // Which pairs the broadphase keeps (and so which pairs get a contact pass at all).
 class PairFilter final : public btOverlapFilterCallback {
  public:
+  explicit PairFilter(const PhysicsWorld& physics) : m_physics(physics) {}
   bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+ private:
+  const PhysicsWorld& m_physics;
 };
 
 // The dispatcher with room for its list of contact manifolds made up front.
@@ -55,6 +59,8 @@ class ReservedPairCache final : public btHashedOverlappingPairCache {
 };
 
 struct PhysicsWorld::Bullet {
+  explicit Bullet(const PhysicsWorld& physics) : filter(physics) {}
+
   btDefaultCollisionConfiguration configuration;
   ReservedDispatcher dispatcher{&configuration};
   ReservedPairCache pairs;

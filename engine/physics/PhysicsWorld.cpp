@@ -81,11 +81,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
     return !c || !c->IsTrigger;  // other debris, or a solid collider
   }
   if (k0 == kStaticCollider && k1 == kStaticCollider) return false;
-  const Body* b0 = AsCollider(o0)->AttachedBody();
-  return !b0 || b0 != AsCollider(o1)->AttachedBody();  // parts of one body never meet
+  const Collider* c0 = AsCollider(o0);
+  const Collider* c1 = AsCollider(o1);
+  const Body* b0 = c0->AttachedBody();
+  if (b0 && b0 == c1->AttachedBody()) return false;  // parts of one body never meet
+  return m_physics.LayersMeet(c0->Layer(), c1->Layer());
 }
 
-PhysicsWorld::PhysicsWorld() : m_bt((BulletMemory::Install(), std::make_unique<Bullet>())) {
+PhysicsWorld::PhysicsWorld() : m_bt((BulletMemory::Install(), std::make_unique<Bullet>(*this))) {
+  std::fill(std::begin(m_meets), std::end(m_meets), ~std::uint32_t{0});
   // Bullet keeps these process-wide; every physics scene wants the same rule.
   gCalculateCombinedFrictionCallback = &AverageFriction;
   gCalculateCombinedRestitutionCallback = &AverageRestitution;
@@ -405,6 +409,55 @@ void PhysicsWorld::DestroyDebrisBody(DebrisBody& debris) {
     m_debris[index]->m_index = index;
   }
   m_debris.pop_back();
+}
+
+namespace {
+
+// Drops the pairs the filter no longer keeps (their contact state and manifolds with them).
+class DropUnwanted final : public btOverlapCallback {
+ public:
+  explicit DropUnwanted(const btOverlapFilterCallback& filter) : m_filter(filter) {}
+  bool processOverlap(btBroadphasePair& pair) override {
+    return !m_filter.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+  }
+
+ private:
+  const btOverlapFilterCallback& m_filter;
+};
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kMaxLayers; }
+
+}  // namespace
+
+void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
+  if (!ValidLayer(a) || !ValidLayer(b) || LayersMeet(a, b) == meet) return;
+  const std::uint32_t bitA = std::uint32_t{1} << a, bitB = std::uint32_t{1} << b;
+  m_meets[a] = meet ? m_meets[a] | bitB : m_meets[a] & ~bitB;
+  m_meets[b] = meet ? m_meets[b] | bitA : m_meets[b] & ~bitA;
+  if (!meet) {
+    DropUnwanted drop(m_bt->filter);
+    m_bt->pairs.processAllOverlappingPairs(&drop, &m_bt->dispatcher);
+    return;
+  }
+  // The broadphase looks for pairs only where something moved: the moving colliders on either
+  // layer go out and in again, so pairs already overlapping are found (and reported) anew.
+  m_scratch.clear();
+  btCollisionObjectArray& objects = m_bt->world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    if (objects[i]->getUserIndex() == kMovingCollider) {
+      auto* c = static_cast<Collider*>(objects[i]->getUserPointer());
+      if (c->Layer() == a || c->Layer() == b) m_scratch.push_back(c);
+    }
+  for (Collider* c : m_scratch) {
+    Extract(*c);
+    Insert(*c);
+  }
+  m_scratch.clear();
+}
+
+bool PhysicsWorld::LayersMeet(int a, int b) const {
+  if (!ValidLayer(a) || !ValidLayer(b)) return true;
+  return (m_meets[a] >> b & 1u) != 0;
 }
 
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
