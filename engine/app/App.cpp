@@ -19,6 +19,7 @@
 #include "audio/OpenAlBackend.h"
 #include "core/Log.h"
 #include "core/LogFile.h"
+#include "core/ProcessMemory.h"
 #include "fracture/FractureComponents.h"
 #include "gui/GuiComponents.h"
 #include "particles/ParticleComponents.h"
@@ -176,6 +177,8 @@ bool App::Start() {
   }
   Log::Info("Quillwave started: scene ", m_options.scene, ", seed ", m_options.seed, ", ", m_platform->Describe());
   StartUpClock::LogMoment("scene made");
+  m_started = std::chrono::steady_clock::now();
+  m_nextStats = m_options.logStats;
   return true;
 }
 
@@ -222,6 +225,11 @@ bool App::RunOneFrame() {
   }
   m_world->Step(m_replay ? ReplayFrame() : NextFrameTime());
   if (const char* shown = m_launch.TakeShownNote()) LogShown(shown);
+  if (m_options.logStats > 0 && m_world->GetTime().GameTime() >= m_nextStats) {
+    LogStats("");
+    // Past the mark by more than a step (time scale, a long frame): the next one is still a step on.
+    m_nextStats = std::max(m_nextStats + m_options.logStats, m_world->GetTime().GameTime());
+  }
   m_platform->Render(scene);
   const std::int64_t frame = m_world->GetTime().FrameCount();
   if (!m_options.screenshot.empty() && frame == m_options.screenshotFrame) {
@@ -281,7 +289,16 @@ void App::WriteRecording() {
   m_status = 1;
 }
 
+void App::LogStats(const char* when) const {
+  const Time& time = m_world->GetTime();
+  const ProcessMemory memory = ReadProcessMemory();
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+  Log::Info("Stats", when, ": frame ", time.FrameCount(), ", game time ", time.GameTime(), " s, real time ", real,
+            " s, resident ", memory.residentKiB, " kB, peak ", memory.peakResidentKiB, " kB");
+}
+
 void App::EndRun() {
+  if (m_options.logStats > 0) LogStats(" at the end");
   m_exitHash = StateHash();
   if (m_recorder || m_replay) Log::Info("State hash: ", FormatStateHash(*m_exitHash));
   if (m_recorder) {

@@ -81,6 +81,8 @@ class App {
   void WriteRecording();
   // The run is over: its hash is taken (and printed) and the recording written.
   void EndRun();
+  // One "Stats:" line (--log-stats): frames, game and real time, resident memory.
+  void LogStats(const char* when) const;
 
   AppOptions m_options;
   std::unique_ptr<Platform> m_platform;
@@ -111,6 +113,9 @@ class App {
   std::filesystem::path m_replayData;  // the scratch data folder a replay runs on
   std::string m_replayRefusal;         // why the replay cannot run (Start says it)
   std::optional<std::uint64_t> m_exitHash;
+  // --log-stats: when the run started (real time) and the game time of the next line.
+  std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
+  double m_nextStats = 0;
 };
 
 // The whole program: parses argv, starts the app and runs it; returns the process exit status

@@ -63,6 +63,8 @@ std::string AppUsage(const std::vector<GameFlag>& gameFlags) {
          "  --screenshot-frame N\n"
          "                     the frame that --screenshot writes (default 1)\n"
          "  --verbose          print information lines too (they are always in quillwave.log in the data folder)\n"
+         "  --log-stats S      log the frame count, game and real time and resident memory every S seconds of\n"
+         "                     game time, and at the end of the run\n"
          "  --help             show this text\n" +
          (game.empty() ? std::string() : "designer tools:\n" + game);
 }
@@ -103,6 +105,10 @@ ParsedOptions ParseAppOptions(const std::vector<std::string>& args, const std::v
       options.help = true;
     } else if (flag == "--verbose") {
       options.verbose = true;
+    } else if (flag == "--log-stats") {
+      if (!value(text) || !ParseNumber(text, options.logStats) || !std::isfinite(options.logStats) ||
+          options.logStats <= 0 || options.logStats > 86400)
+        return fail("--log-stats needs seconds of game time, above 0 and at most 86400");
     } else if (flag == "--frames") {
       if (!value(text) || !ParseNumber(text, options.frames) || options.frames < 0)
         return fail("--frames needs a whole number of frames, 0 or more");

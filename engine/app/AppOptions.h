@@ -51,6 +51,7 @@ struct AppOptions {
   int screenshotFrame = 1;
   bool help = false;
   bool verbose = false;  // information lines on the console too, and the sound library's own messages
+  double logStats = 0;   // seconds of game time between "Stats:" lines (frames, times, memory); 0: none
   std::vector<std::pair<std::string, std::string>> gameValues;  // game flags given, in order
 };
 

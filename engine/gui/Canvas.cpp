@@ -95,15 +95,22 @@ Vec2 Canvas::WorldToScreenPoint(const Vec3& world) const {
   return (Vec2(local) - m_rect.Min()) * m_scale;
 }
 
+float Canvas::ScaleFactorNow() const {
+  if (m_worldSpace) return m_scale;
+  const RenderScene& scene = RenderScene::Of(GetWorld());
+  const Vec2 screen(static_cast<float>(scene.ScreenWidth()), static_cast<float>(scene.ScreenHeight()));
+  const Vec2 reference(ReferenceWidth, ReferenceHeight);
+  return ScaleMode == CanvasScaleMode::Expand ? ExpandScaleFactorFor(screen, reference)
+                                              : ScaleFactorFor(screen, reference, MatchWidthOrHeight);
+}
+
 void Canvas::Layout() {
   if (m_worldSpace) {
     PlaceInWorld();
   } else {
     const RenderScene& scene = RenderScene::Of(GetWorld());
     const Vec2 screen(static_cast<float>(scene.ScreenWidth()), static_cast<float>(scene.ScreenHeight()));
-    const Vec2 reference(ReferenceWidth, ReferenceHeight);
-    m_scale = ScaleMode == CanvasScaleMode::Expand ? ExpandScaleFactorFor(screen, reference)
-                                                   : ScaleFactorFor(screen, reference, MatchWidthOrHeight);
+    m_scale = ScaleFactorNow();
     const Vec2 size = screen / m_scale;
     m_rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
     if (Camera* camera = m_camera.Get()) camera->OrthographicSize = size.y * 0.5f * GetNode().LossyScale().y;

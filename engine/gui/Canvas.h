@@ -106,6 +106,9 @@ class Canvas : public Component {
   // As of the last layout: pixels per canvas unit (world space: as the main camera sees the
   // canvas's node, 1 without a camera).
   float ScaleFactor() const { return m_scale; }
+  // On the screen: what the next layout's scale will be for the screen as it is now (the same as
+  // ScaleFactor once laid out; a label reads it as it wakes). World space: ScaleFactor.
+  float ScaleFactorNow() const;
   // The whole screen (world space: Size) in canvas units, in the canvas node's local space (centred on it).
   const UiRect& Rect() const { return m_rect; }
   // SafeMargin in canvas units.

@@ -1,11 +1,17 @@
 #include "gui/Graphic.h"
 
+#include <algorithm>
+
 #include "gui/Canvas.h"
 #include "render/RenderScene.h"
 #include "scene/Layers.h"
 #include "scene/World.h"
 
 namespace qw {
+
+namespace {
+constexpr int kSlicedQuads = 9;  // the most an image draws: a sliced sprite's nine parts
+}  // namespace
 
 Canvas* Graphic::GetCanvas() const { return m_canvas.Get(); }
 
@@ -39,6 +45,7 @@ void UiVertexBuffer::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t
 void Graphic::Awake() {
   m_rect = GetComponent<RectTransform>();
   m_mesh.SetSubMeshCount(UiVertexBuffer::kMaxSubMeshes);
+  ReserveQuads(kSlicedQuads);
   for (int i = 0; i < UiVertexBuffer::kMaxSubMeshes; ++i) {
     Material& material = m_materials[i];
     material = Material("UI", "UI");
@@ -73,6 +80,21 @@ void Graphic::Hide() {
   for (Drawable& drawable : m_drawables) drawable.visible = false;
   m_order = -1;
   if (Canvas* canvas = m_canvas.Get()) canvas->Forget(*this);
+}
+
+void Graphic::ReserveQuads(int firstQuads, int secondQuads) {
+  // A caller may make room before the graphic wakes (a panel binding its labels).
+  if (m_mesh.SubMeshCount() < UiVertexBuffer::kMaxSubMeshes) m_mesh.SetSubMeshCount(UiVertexBuffer::kMaxSubMeshes);
+  const int quads[UiVertexBuffer::kMaxSubMeshes] = {std::max(firstQuads, 0), std::max(secondQuads, 0)};
+  const auto vertices = static_cast<std::size_t>(4 * (quads[0] + quads[1]));
+  m_vertices.positions.reserve(vertices);
+  m_vertices.uvs.reserve(vertices);
+  m_vertices.colors.reserve(vertices);
+  m_mesh.Reserve(static_cast<int>(vertices), 0);
+  for (int i = 0; i < UiVertexBuffer::kMaxSubMeshes; ++i) {
+    m_vertices.indices[i].reserve(static_cast<std::size_t>(6 * quads[i]));
+    m_mesh.ReserveTriangles(i, 6 * quads[i]);
+  }
 }
 
 void Graphic::SetTexture(const Texture* texture, int subMesh) {

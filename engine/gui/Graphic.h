@@ -20,7 +20,8 @@
 //    protected:
 //     void Populate(UiVertexBuffer& vb, const UiRect& rect) override { vb.AddQuad(rect.Min(), rect.Max(), ...); }
 //   };
-// A derived class that overrides Awake, OnEnable or OnDisable calls Graphic's first.
+// A derived class that overrides Awake, OnEnable or OnDisable calls Graphic's first. The mesh's
+// storage is made at Awake (ReserveQuads), so building it during play allocates nothing.
 // Up to two sub-meshes, each with its own texture (SetTexture(texture, i)): text uses the second one
 // for the sprites it draws inline.
 
@@ -106,6 +107,9 @@ class Graphic : public Component {
   virtual RGBA MaterialColor() const { return Color; }
   // The texture sub-mesh i samples (nullptr: white).
   void SetTexture(const Texture* texture, int subMesh = 0);
+  // Makes room for a mesh of this many quads in each sub-mesh, so that building one no larger never
+  // allocates. Awake makes room for the nine quads of a sliced image.
+  void ReserveQuads(int firstQuads, int secondQuads = 0);
 
  private:
   void Rebuild();

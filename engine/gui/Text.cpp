@@ -48,6 +48,37 @@ void Text::SetText(std::string_view value) {
 void Text::Awake() {
   Graphic::Awake();
   ResolveFont();
+  Reserve(Value);
+}
+
+void Text::PrepareAtlas() {
+  if (!ResolveFont()) return;
+  if (const Canvas* canvas = GetNode().GetComponentInParent<Canvas>(); canvas && !canvas->IsWorldSpace())
+    Font->Atlas(SizeOf(FontSize) * canvas->ScaleFactorNow());
+}
+
+void Text::Reserve(std::string_view longest) {
+  RichText::Parse(longest, m_runs);
+  std::size_t characters = 0, sprites = 0;
+  for (const RichText::Run& run : m_runs) {
+    if (run.kind == RichText::Run::Kind::Sprite && FindSprite(run.spriteSet, run.spriteIndex)) {
+      ++sprites;
+      continue;
+    }
+    // Text, or a tag that finds no sprite and is drawn as it is written.
+    for (std::size_t pos = 0; pos < run.source.size(); ++characters) RichText::NextCodePoint(run.source, pos);
+  }
+  m_runs.clear();  // its views are into longest
+  const std::size_t items = characters + sprites;
+  Value.reserve(longest.size());
+  m_built.value.reserve(longest.size());
+  m_built.spriteSets.reserve(SpriteSets.size());
+  m_items.reserve(items);
+  m_quads.reserve(items);
+  m_lines.reserve(items + 1);  // every item a line of its own at most, and one after a last "\n"
+  // Each glyph is drawn with its eight outline copies (whether the outline shows or not: it may be
+  // switched on later); sprites go into the second sub-mesh.
+  ReserveQuads(static_cast<int>(characters * (std::size(kOutlineDirections) + 1)), static_cast<int>(sprites));
 }
 
 bool Text::ResolveFont() {

@@ -12,9 +12,9 @@
 //
 // Color tints the letters (not the outline); its alpha, and the alpha from CanvasGroups above,
 // fade letters, outline and sprites together without rebuilding the mesh. The mesh is rebuilt
-// only when the text, a field or the canvas scale changed; storage is reused, and setting the
-// same text again costs a comparison. A FontSize or OutlineWidth set from code to a value that is
-// not a finite number counts as 0 (no letters, no outline).
+// only when the text, a field or the canvas scale changed; storage is reused (made at Awake for the
+// label's own text, and by Reserve for longer ones), and setting the same text again costs a comparison. A FontSize or
+// OutlineWidth set from code to a value that is not a finite number counts as 0 (no letters, no outline).
 //
 //   { "type": "Text", "Value": "<sprite=\"coin_icon\" index=0> 57", "FontSize": 64,
 //     "Alignment": "MiddleLeft", "SpriteSets": ["sprites/coin_icon"] }
@@ -83,6 +83,16 @@ class Text : public Graphic {
 
   // Changes Value; the same text again changes nothing.
   void SetText(std::string_view value);
+  // Makes room for `longest` and any text that is no longer in bytes and draws no more characters
+  // and sprites, so that setting and drawing such a text never allocates. A label makes room for
+  // its own Value as it wakes; code that writes other texts into it (a counter) says at set-up how
+  // long they get.
+  void Reserve(std::string_view longest);
+  // Bakes the font atlas this label will draw from on the screen as it is now (a label below a
+  // world-space canvas bakes when first drawn: its size depends on where the camera is). An atlas
+  // is baked once, when first needed, which takes milliseconds and allocates: a panel that first
+  // opens during play can have its labels' atlases baked at set-up instead.
+  void PrepareAtlas();
   const std::string& GetText() const { return Value; }
 
   // What the last build laid out, in the rect's local space (canvas units), in reading order:

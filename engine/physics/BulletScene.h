@@ -36,13 +36,35 @@ inline Quat FromBullet(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z
 // Which pairs the broadphase keeps (and so which pairs get a contact pass at all).
 class PairFilter final : public btOverlapFilterCallback {
  public:
+  explicit PairFilter(const PhysicsWorld& physics) : m_physics(physics) {}
   bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+ private:
+  const PhysicsWorld& m_physics;
+};
+
+// The dispatcher with room for its list of contact manifolds made up front.
+class ReservedDispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
+};
+
+// The broadphase's pair cache with room made up front, hash tables included (Bullet grows them only
+// as the pair list grows, to the list's capacity, which its hash takes as a mask).
+class ReservedPairCache final : public btHashedOverlappingPairCache {
+ public:
+  // pairs: a power of two. Only an empty cache is given room.
+  void Reserve(int pairs);
 };
 
 struct PhysicsWorld::Bullet {
+  explicit Bullet(const PhysicsWorld& physics) : filter(physics) {}
+
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
+  ReservedDispatcher dispatcher{&configuration};
+  ReservedPairCache pairs;
+  btDbvtBroadphase broadphase{&pairs};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   PairFilter filter;

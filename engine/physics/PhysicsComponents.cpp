@@ -2,6 +2,7 @@
 
 #include "physics/Body.h"
 #include "physics/MeshCollider.h"
+#include "physics/PhysicsLayers.h"
 #include "physics/PrimitiveColliders.h"
 #include "scene/ComponentRegistry.h"
 
@@ -13,6 +14,7 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
   registry.Register<CapsuleCollider>();
   registry.Register<MeshCollider>();
   registry.Register<Body>();
+  registry.Register<PhysicsLayers>();
 }
 
 }  // namespace qw

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "physics/Body.h"
+#include "physics/BulletMemory.h"
 #include "physics/BulletScene.h"
 #include "physics/Collider.h"
 #include "physics/Contact.h"
@@ -21,6 +22,10 @@ constexpr btScalar kTouchDistance = 1e-3f;
 // that stay put there over two passes), the tree is rebuilt top-down, once.
 constexpr std::size_t kRebuildAfterInserts = 32;
 constexpr int kSettlePasses = 3;
+
+// Room made up front in Bullet's lists (a race with nine racers meets about 500 pairs and 250 objects).
+constexpr int kReservedPairs = 4096;  // a power of two: the pair cache's hash uses it as a mask
+constexpr int kReservedObjects = 2048;
 
 // Surfaces meet with the average of their values, as in the usual engines (Bullet multiplies, so a
 // flume without bounce would stop every piece of debris dead).
@@ -56,6 +61,15 @@ bool InPlay(const Ref<Collider>& collider) {
 
 }  // namespace
 
+void ReservedPairCache::Reserve(int pairs) {
+  btBroadphasePairArray& list = getOverlappingPairArray();
+  if (list.size() != 0 || pairs <= list.capacity() || (pairs & (pairs - 1)) != 0) return;
+  list.reserve(pairs);
+  m_hashTable.resize(pairs);
+  m_next.resize(pairs);
+  for (int i = 0; i < pairs; ++i) m_hashTable[i] = m_next[i] = BT_NULL_PAIR;
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
   const auto* o0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
@@ -67,15 +81,24 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
     return !c || !c->IsTrigger;  // other debris, or a solid collider
   }
   if (k0 == kStaticCollider && k1 == kStaticCollider) return false;
-  const Body* b0 = AsCollider(o0)->AttachedBody();
-  return !b0 || b0 != AsCollider(o1)->AttachedBody();  // parts of one body never meet
+  const Collider* c0 = AsCollider(o0);
+  const Collider* c1 = AsCollider(o1);
+  const Body* b0 = c0->AttachedBody();
+  if (b0 && b0 == c1->AttachedBody()) return false;  // parts of one body never meet
+  return m_physics.LayersMeet(c0->Layer(), c1->Layer());
 }
 
-PhysicsWorld::PhysicsWorld() : m_bt(std::make_unique<Bullet>()) {
+PhysicsWorld::PhysicsWorld() : m_bt((BulletMemory::Install(), std::make_unique<Bullet>(*this))) {
+  std::fill(std::begin(m_meets), std::end(m_meets), ~std::uint32_t{0});
   // Bullet keeps these process-wide; every physics scene wants the same rule.
   gCalculateCombinedFrictionCallback = &AverageFriction;
   gCalculateCombinedRestitutionCallback = &AverageRestitution;
   m_bt->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_bt->filter);
+  // Bullet's lists grow by doubling when play reaches a new peak (more pairs or contacts than ever
+  // before): room for far more than a race meets is made now instead.
+  m_bt->pairs.Reserve(kReservedPairs);
+  m_bt->dispatcher.Reserve(kReservedPairs);
+  m_bt->world.getCollisionObjectArray().reserve(kReservedObjects);
   m_bt->world.setForceUpdateAllAabbs(false);  // static colliders move only through Sync
   m_bt->world.setGravity(ToBullet(m_gravity));
   m_dirty.reserve(256);
@@ -386,6 +409,55 @@ void PhysicsWorld::DestroyDebrisBody(DebrisBody& debris) {
     m_debris[index]->m_index = index;
   }
   m_debris.pop_back();
+}
+
+namespace {
+
+// Drops the pairs the filter no longer keeps (their contact state and manifolds with them).
+class DropUnwanted final : public btOverlapCallback {
+ public:
+  explicit DropUnwanted(const btOverlapFilterCallback& filter) : m_filter(filter) {}
+  bool processOverlap(btBroadphasePair& pair) override {
+    return !m_filter.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+  }
+
+ private:
+  const btOverlapFilterCallback& m_filter;
+};
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kMaxLayers; }
+
+}  // namespace
+
+void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
+  if (!ValidLayer(a) || !ValidLayer(b) || LayersMeet(a, b) == meet) return;
+  const std::uint32_t bitA = std::uint32_t{1} << a, bitB = std::uint32_t{1} << b;
+  m_meets[a] = meet ? m_meets[a] | bitB : m_meets[a] & ~bitB;
+  m_meets[b] = meet ? m_meets[b] | bitA : m_meets[b] & ~bitA;
+  if (!meet) {
+    DropUnwanted drop(m_bt->filter);
+    m_bt->pairs.processAllOverlappingPairs(&drop, &m_bt->dispatcher);
+    return;
+  }
+  // The broadphase looks for pairs only where something moved: the moving colliders on either
+  // layer go out and in again, so pairs already overlapping are found (and reported) anew.
+  m_scratch.clear();
+  btCollisionObjectArray& objects = m_bt->world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    if (objects[i]->getUserIndex() == kMovingCollider) {
+      auto* c = static_cast<Collider*>(objects[i]->getUserPointer());
+      if (c->Layer() == a || c->Layer() == b) m_scratch.push_back(c);
+    }
+  for (Collider* c : m_scratch) {
+    Extract(*c);
+    Insert(*c);
+  }
+  m_scratch.clear();
+}
+
+bool PhysicsWorld::LayersMeet(int a, int b) const {
+  if (!ValidLayer(a) || !ValidLayer(b)) return true;
+  return (m_meets[a] >> b & 1u) != 0;
 }
 
 void PhysicsWorld::SetGravity(const Vec3& gravity) {

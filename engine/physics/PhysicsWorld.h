@@ -62,6 +62,15 @@ class PhysicsWorld final : public WorldSystem {
   // Colliders in the scene, for tests and debug views.
   std::size_t ColliderCount() const { return m_colliderCount; }
 
+  // The layer matrix: whether colliders on layers a and b meet (are checked for contact and report
+  // it). Every pair of layers meets until told otherwise; pairs already touching that no longer
+  // meet are dropped at once, and ones that meet again are found (and report) at the next contact
+  // pass. The layers are read when two colliders first overlap. Debris meets every solid collider
+  // whatever its layer, and rays see every layer they ask for.
+  void SetLayersMeet(int a, int b, bool meet);
+  bool LayersMeet(int a, int b) const;
+  static constexpr int kMaxLayers = 32;
+
  private:
   friend class Body;
   friend class Collider;
@@ -117,7 +126,8 @@ class PhysicsWorld final : public WorldSystem {
   std::size_t m_debrisMade = 0;  // gives each new body its own waiting place
   std::size_t m_insertsSinceRebuild = 0;
   int m_passesSinceInsert = 0;
-  bool m_staticMoved = false;  // a static collider moved or left: resting debris may have lost its floor
+  bool m_staticMoved = false;         // a static collider moved or left: resting debris may have lost its floor
+  std::uint32_t m_meets[kMaxLayers];  // bit b of m_meets[a]: layers a and b meet
 };
 
 }  // namespace qw

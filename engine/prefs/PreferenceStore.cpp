@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -54,10 +55,74 @@ Json AsJson(const std::variant<std::string, std::int32_t>& value) {
   return std::visit([](const auto& v) { return Json(v); }, value);
 }
 
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned c = *p;
+    int more = 0;
+    unsigned low = 0x80, high = 0xBF;  // the second byte's range
+    if (c < 0x80) {
+      ++p;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p <= more) return false;
+    for (int i = 1; i <= more; ++i) {
+      const unsigned b = p[i];
+      if (b < (i == 1 ? low : 0x80u) || b > (i == 1 ? high : 0xBFu)) return false;
+    }
+    p += more + 1;
+  }
+  return true;
+}
+
+// Appends text as a JSON string, escaped as the JSON library writes it (control characters as
+// \u00xx, everything else as it is). The text is well-formed UTF-8.
+void AppendQuoted(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+          out.append(escape, sizeof escape);
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path folder) : m_folder(std::move(folder)) {
-  if (!IsInMemory()) Load();
+  if (IsInMemory()) return;
+  m_file = FilePath().string();
+  m_temporary = m_file + ".tmp";
+  Load();
 }
 
 PreferenceStore& PreferenceStore::Of(World& world) { return world.EnsureService<PreferenceStore>(); }
@@ -79,12 +144,25 @@ std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t fallback
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
   auto it = m_values.find(key);
   if (it != m_values.end()) {
-    if (const auto* text = std::get_if<std::string>(&it->second); text && *text == value) return;
-    it->second = std::string(value);
+    if (auto* text = std::get_if<std::string>(&it->second)) {
+      if (*text == value) return;
+      text->assign(value);  // in the text's own storage: a value no longer than before allocates nothing
+    } else {
+      it->second = std::string(value);
+    }
   } else {
-    m_values.emplace(std::string(key), std::string(value));
+    std::string text;
+    if (auto room = m_textRoom.find(key); room != m_textRoom.end()) text.reserve(room->second);
+    text.assign(value);
+    m_values.emplace(std::string(key), std::move(text));
   }
   m_dirty = true;
+}
+
+void PreferenceStore::ReserveText(std::string_view key, std::size_t bytes) {
+  m_textRoom.insert_or_assign(std::string(key), bytes);
+  if (auto it = m_values.find(key); it != m_values.end())
+    if (auto* text = std::get_if<std::string>(&it->second)) text->reserve(bytes);
 }
 
 void PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
@@ -231,7 +309,7 @@ std::filesystem::path PreferenceStore::KeepAside(std::string_view key, std::stri
   json[it->first] = AsJson(it->second);
   std::filesystem::path temporary = FilePath();
   temporary += ".damaged.tmp";
-  if (!WriteSynced(temporary, json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", why)) {
+  if (!WriteSynced(temporary.c_str(), json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", why)) {
     ::unlink(temporary.c_str());
     return {};
   }
@@ -285,11 +363,20 @@ bool PreferenceStore::Save() {
     if (!m_dirty) return true;
   }
 
-  Json json = Json::object();
-  for (const auto& entry : m_values)  // not a structured binding: clang before 16 cannot capture one
-    std::visit([&json, &key = entry.first](const auto& v) { json[key] = v; }, entry.second);
+  // The text goes into storage kept from the last save, so saving a record that changed without
+  // growing allocates nothing.
+  if (!WriteText(m_text)) {
+    // Bytes that are not UTF-8 are written as U+FFFD the way the JSON library does it.
+    Json json = Json::object();
+    for (const auto& entry : m_values)  // not a structured binding: clang before 16 cannot capture one
+      std::visit([&json, &key = entry.first](const auto& v) { json[key] = v; }, entry.second);
+    m_text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  }
+  // Room for the next save to be longer (a number's next digit, another key) without allocating.
+  constexpr std::size_t kGrowth = 256;
+  if (m_text.capacity() < m_text.size() + kGrowth / 2) m_text.reserve(2 * m_text.size() + kGrowth);
   std::string why;
-  if (!WriteFile(json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", why)) {
+  if (!WriteFile(m_text, why)) {
     Log::Error("Preferences not saved to ", FilePath().string(), ": ", why);
     return false;
   }
@@ -297,19 +384,45 @@ bool PreferenceStore::Save() {
   return true;
 }
 
+bool PreferenceStore::WriteText(std::string& text) const {
+  text.clear();
+  for (const auto& [key, value] : m_values) {
+    if (!IsUtf8(key)) return false;
+    if (const auto* value_text = std::get_if<std::string>(&value); value_text && !IsUtf8(*value_text)) return false;
+  }
+  if (m_values.empty()) {
+    text = "{}\n";
+    return true;
+  }
+  text += "{\n";
+  bool first = true;
+  for (const auto& [key, value] : m_values) {
+    text += first ? "  " : ",\n  ";
+    first = false;
+    AppendQuoted(text, key);
+    text += ": ";
+    if (const auto* number = std::get_if<std::int32_t>(&value)) {
+      char digits[16];
+      const char* end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+      text.append(digits, static_cast<std::size_t>(end - digits));
+    } else {
+      AppendQuoted(text, std::get<std::string>(value));
+    }
+  }
+  text += "\n}\n";
+  return true;
+}
+
 bool PreferenceStore::WriteFile(const std::string& text, std::string& why) const {
-  const std::filesystem::path file = FilePath();
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
   // The data must be on disk before the rename makes it the file: otherwise a power cut could
   // leave a renamed but empty prefs.json.
-  bool written = WriteSynced(temporary, text, why);
-  if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
-    why = SystemError("cannot replace " + file.string() + " with", temporary);
+  bool written = WriteSynced(m_temporary.c_str(), text, why);
+  if (written && ::rename(m_temporary.c_str(), m_file.c_str()) != 0) {
+    why = SystemError("cannot replace " + m_file + " with", m_temporary);
     written = false;
   }
   if (!written) {
-    ::unlink(temporary.c_str());
+    ::unlink(m_temporary.c_str());
     return false;
   }
   // The rename reaches the disk with the folder's own flush; best effort, the file is whole anyway.
@@ -318,8 +431,8 @@ bool PreferenceStore::WriteFile(const std::string& text, std::string& why) const
   return true;
 }
 
-bool PreferenceStore::WriteSynced(const std::filesystem::path& path, const std::string& text, std::string& why) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool PreferenceStore::WriteSynced(const char* path, const std::string& text, std::string& why) {
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     why = SystemError("cannot open", path);
     return false;

@@ -57,6 +57,10 @@ class PreferenceStore {
   void SetString(std::string_view key, std::string_view value);
   std::int32_t GetInt(std::string_view key, std::int32_t fallback = 0) const;
   void SetInt(std::string_view key, std::int32_t value);
+  // Makes room for a text of up to `bytes` under key (now, or when the key is first set), so that
+  // setting such a text allocates nothing. Saving keeps room too: the file's text keeps its storage
+  // from one save to the next, with space to grow, so saving a record that changes allocates nothing.
+  void ReserveText(std::string_view key, std::size_t bytes);
   bool HasKey(std::string_view key) const;
   // Whether the key holds text (false for a number or no value).
   bool HoldsText(std::string_view key) const;
@@ -82,13 +86,20 @@ class PreferenceStore {
   void Load();
   // Moves the unreadable file aside; the new name, or empty (with why) when it could not.
   std::filesystem::path MoveAside(std::string& why);
+  // The file's text for the values, as the JSON library would write it; false (text undefined) when
+  // a key or text is not UTF-8, which the library writes with replacement characters.
+  bool WriteText(std::string& text) const;
   bool WriteFile(const std::string& text, std::string& why) const;
   // Writes and flushes text to a new file at path (replacing a leftover one); false with why.
-  static bool WriteSynced(const std::filesystem::path& path, const std::string& text, std::string& why);
+  static bool WriteSynced(const char* path, const std::string& text, std::string& why);
   // Flushes the folder's entries (renames, new names) to disk; best effort.
   void SyncFolder() const;
 
   std::filesystem::path m_folder;
+  std::string m_file;                                          // the folder's prefs.json
+  std::string m_temporary;                                     // and prefs.json.tmp beside it, written first
+  std::string m_text;                                          // the last text saved, kept for its storage
+  std::map<std::string, std::size_t, std::less<>> m_textRoom;  // ReserveText's, by key
   std::map<std::string, Value, std::less<>> m_values;
   bool m_dirty = false;
   bool m_brokenInPlace = false;  // an unreadable file that could not be moved aside yet

@@ -55,6 +55,11 @@ void Mesh::Reserve(int vertices, int indices) {
   m_subMeshes.front().reserve(static_cast<std::size_t>(std::max(indices, 0)));
 }
 
+void Mesh::ReserveTriangles(int subMesh, int indices) {
+  if (subMesh < 0 || subMesh >= m_subMeshCount) return;
+  m_subMeshes[static_cast<std::size_t>(subMesh)].reserve(static_cast<std::size_t>(std::max(indices, 0)));
+}
+
 void Mesh::SetVertices(std::span<const Vec3> vertices) {
   m_vertices.assign(vertices.begin(), vertices.end());
   Touch();

@@ -56,6 +56,9 @@ class Mesh {
   // Room for this many vertices (in every channel) and indices of the first sub-mesh, so a mesh
   // refilled up to that size during play never allocates. Contents are untouched.
   void Reserve(int vertices, int indices);
+  // Room for this many indices in sub-mesh subMesh (one of the SetSubMeshCount ones; others are
+  // ignored).
+  void ReserveTriangles(int subMesh, int indices);
 
   std::span<const Vec3> Vertices() const { return m_vertices; }
   std::span<const Vec3> Normals() const { return m_normals; }

@@ -12,7 +12,8 @@ inline constexpr int Prop = 3;
 inline constexpr int Enemy = 4;
 inline constexpr int Water = 5;
 inline constexpr int UI = 6;
-inline constexpr int Count = 7;
+inline constexpr int Curve = 7;  // the flume's curve pieces, which light up as the user's boat rides them
+inline constexpr int Count = 8;
 
 // Layer number of a name ("Player"), or -1 for a name that is not a layer.
 int FromName(std::string_view name);

@@ -50,6 +50,9 @@ class Node final : public Object {
   void SetParent(Node* parent, bool keepWorldPlacement = true);
   std::size_t ChildCount() const { return m_children.size(); }
   Node* Child(std::size_t index) const { return m_children[index].get(); }
+  // Room for this many children, so that moving nodes below this one (pooled effects hung on a
+  // racer) never allocates while there are no more than that.
+  void ReserveChildren(std::size_t count) { m_children.reserve(count); }
   int SiblingIndex() const;
   bool IsDescendantOf(const Node& ancestor) const;
   // Path of names from the top node down ("Level/Track/Water"), for messages.

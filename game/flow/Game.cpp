@@ -71,10 +71,17 @@ void Game::Setup(qw::Main& main, int level, bool demoMode, int startScore) {
     node.SetName("Player");
     m_player = node.GetComponent<qw::Player>();
     if (!m_player) Log::Error("Game: the racer template \"", settings.Player.Template.Path(), "\" has no racer");
+    // Smoke puffs and flip bonus labels hang on the user's racer while they play.
+    node.ReserveChildren(node.ChildCount() +
+                         static_cast<std::size_t>(settings.MaxSmokePuffs + settings.MaxBonusEffects));
   }
   const Node* boat = settings.BoatModels.empty() ? nullptr : settings.BoatModels[0].Get();
   const RGBA userColor = settings.PlayerColors.empty() ? RGBA(1, 1, 1, 1) : settings.PlayerColors[0];
-  if (qw::Player* player = m_player.Get()) player->Setup(*this, boat, userColor, 0, 0);
+  if (qw::Player* player = m_player.Get()) {
+    player->Setup(*this, boat, userColor, 0, 0);
+    // A perfect curve upgrades the user's boat during the race: its copy is made now.
+    if (settings.BoatModels.size() > 1) player->PrepareBoat(settings.BoatModels[1].Get());
+  }
   CreateAIPlayers();
 
   m_orderedPlayers.clear();
@@ -87,6 +94,7 @@ void Game::Setup(qw::Main& main, int level, bool demoMode, int startScore) {
   if (UIManager* ui = Ui()) {
     ui->ShowPerfect(false);
     ui->UpdateCoins(main.PlayerData().Coins());
+    if (!demoMode) ui->PrepareLabels();  // before the race can end and open its panels
   }
   ChangeMode(demoMode ? GameMode::Demo : GameMode::LevelStart);
   if (CameraManager* camera = m_cameraManager.Get()) camera->TrackPlayer(m_player.Get(), true);

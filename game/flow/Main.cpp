@@ -48,6 +48,8 @@ void Main::Awake() {
   // 4.-6. Progression analytics, the stored record and the master volume it asks for.
   services.Progression().Initialize();
   m_playerData = std::make_unique<qw::PlayerData>(PreferenceStore::Of(world));
+  // The adverts' turn counter is kept from the start, so the first level's end adds no key during play.
+  if (PreferenceStore& store = PreferenceStore::Of(world); !store.HasKey(AdsTurnKey)) store.SetInt(AdsTurnKey, 0);
   AudioSystem::Of(world).SetMasterVolume(m_playerData->SoundOn() ? 1.0f : 0.0f);
 
   // 7.-9. The UI, the game flow, and a demo run behind the home panel.

@@ -1,5 +1,7 @@
 #include "flow/PlayerData.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -42,7 +44,10 @@ const char* BoolText(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
 
-PlayerData::PlayerData(PreferenceStore& store) : m_store(store) { Deserialize(); }
+PlayerData::PlayerData(PreferenceStore& store) : m_store(store) {
+  m_store.ReserveText(PreferenceKey, kMaxStoredText);  // so saving a changed record allocates nothing
+  Deserialize();
+}
 
 void PlayerData::SetCoins(int value) { Set(m_coins, value); }
 void PlayerData::SetBestScore(int value) { Set(m_bestScore, value); }
@@ -51,19 +56,29 @@ void PlayerData::SetSoundOn(bool value) { Set(m_soundOn, value); }
 void PlayerData::SetHapticOn(bool value) { Set(m_hapticOn, value); }
 void PlayerData::SetShownHoldFlip(bool value) { Set(m_shownHoldFlip, value); }
 
-std::string PlayerData::ToStoredText() const {
-  std::string text;
-  for (const std::string& piece :
-       {std::to_string(m_coins), std::to_string(m_bestScore), std::to_string(m_levelProgress),
-        std::string(BoolText(m_soundOn)), std::string(BoolText(m_hapticOn)), std::string(BoolText(m_shownHoldFlip))}) {
-    text += piece;
-    text += Delimeter;
+std::string_view PlayerData::WriteStoredText(std::span<char, kMaxStoredText> text) const {
+  char* out = text.data();
+  char* const end = text.data() + text.size();
+  const auto put = [&](std::string_view piece) {
+    out = std::copy(piece.begin(), piece.end(), out);
+    out = std::copy(Delimeter.begin(), Delimeter.end(), out);
+  };
+  for (int value : {m_coins, m_bestScore, m_levelProgress}) {
+    out = std::to_chars(out, end, value).ptr;
+    out = std::copy(Delimeter.begin(), Delimeter.end(), out);
   }
-  return text;
+  for (bool flag : {m_soundOn, m_hapticOn, m_shownHoldFlip}) put(BoolText(flag));
+  return std::string_view(text.data(), static_cast<std::size_t>(out - text.data()));
+}
+
+std::string PlayerData::ToStoredText() const {
+  std::array<char, kMaxStoredText> text;
+  return std::string(WriteStoredText(text));
 }
 
 bool PlayerData::Serialize() {
-  m_store.SetString(PreferenceKey, ToStoredText());
+  std::array<char, kMaxStoredText> text;
+  m_store.SetString(PreferenceKey, WriteStoredText(text));
   return m_store.Save();
 }
 

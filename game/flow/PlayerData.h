@@ -11,6 +11,7 @@
 // so the next save, which writes the repaired record, loses nothing. A number stored in place of the
 // text is reported as that number and kept aside the same way.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,9 @@ class PlayerData {
 
   // The stored form of this record.
   std::string ToStoredText() const;
+  // The same, written into text (which holds kMaxStoredText characters); nothing is allocated.
+  static constexpr std::size_t kMaxStoredText = 3 * 12 + 3 * 6;  // three ints and three flags, each with its ","
+  std::string_view WriteStoredText(std::span<char, kMaxStoredText> text) const;
 
  private:
   template <class T>

@@ -1,5 +1,7 @@
 #include "players/Boat.h"
 
+#include <vector>
+
 #include "core/Time.h"
 #include "fracture/MeshFracture.h"
 #include "particles/TrailRenderer.h"
@@ -34,6 +36,14 @@ void Boat::Awake() {
   m_scale = node.LocalScale().x;
   const TrailRenderer* trail = Trail();
   m_trailWidth = trail && !trail->WidthCurve.Keys.empty() ? trail->WidthCurve.Keys.front().Value : 0.0f;
+  // The model's drawn parts, which a wreck hides, to show them again when the boat is set up anew.
+  m_shown.clear();
+  if (Node* model = m_model.Get()) {
+    std::vector<MeshRenderer*> renderers;
+    model->GetComponentsInChildren(renderers, true);
+    for (MeshRenderer* renderer : renderers)
+      if (renderer->Enabled()) m_shown.emplace_back(renderer);
+  }
 }
 
 TrailRenderer* Boat::Trail() const {
@@ -43,6 +53,12 @@ TrailRenderer* Boat::Trail() const {
 
 void Boat::Setup(const RGBA& color1, const RGBA& color2) {
   GetNode().SetActive(true);
+  for (const Ref<MeshRenderer>& shown : m_shown)
+    if (MeshRenderer* renderer = shown.Get()) renderer->SetEnabled(true);
+  if (TrailRenderer* trail = Trail()) {
+    trail->Clear();  // no ribbon from where the boat was last raced
+    trail->SetEnabled(true);
+  }
   if (MeshRenderer* renderer = FirstActiveRenderer(GetNode())) {
     if (Material* m = renderer->MaterialCount() > 2 ? renderer->GetMaterial(2) : nullptr) m->SetColor(color1);
     if (Material* m = renderer->MaterialCount() > 3 ? renderer->GetMaterial(3) : nullptr) m->SetColor(color2);
@@ -59,7 +75,11 @@ void Boat::SetEnlarged(bool enlarged) {
   if (TrailRenderer* trail = Trail(); trail && !trail->WidthCurve.Keys.empty()) {
     Keyframe key = trail->WidthCurve.Keys.front();
     key.Value = (enlarged ? 2.0f : 1.0f) * m_trailWidth;
-    trail->SetWidthCurve(AnimationCurve({key}));
+    // The same width all along: one key, replaced in place once there is only one.
+    if (trail->WidthCurve.Keys.size() == 1)
+      trail->WidthCurveRef().Keys.front() = key;
+    else
+      trail->SetWidthCurve(AnimationCurve({key}));
   }
 }
 

@@ -4,12 +4,15 @@
 // measures the water under bow and stern from, the speed trail, the leader's spinning crown and the
 // larger look of an upgraded boat. A fallen boat is shattered by the scene's fracture service.
 
+#include <vector>
+
 #include "core/Math.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
 
 namespace qw {
 
+class MeshRenderer;
 class TrailRenderer;
 
 class Boat : public Component {
@@ -28,7 +31,9 @@ class Boat : public Component {
     v("Decceleration", Decceleration);
   }
 
-  // Colours the hull (third material color1, fourth color2) and makes the boat normal-sized.
+  // Colours the hull (third material color1, fourth color2), makes the boat normal-sized, shows the
+  // hull again after a wreck and starts the trail afresh. The first call makes the hull's own
+  // materials and the trail's one-key width; later ones allocate nothing.
   void Setup(const RGBA& color1, const RGBA& color2);
   bool Enlarged() const { return m_enlarged; }
   // The upgraded look: 25 % larger in every direction and a trail twice as wide.
@@ -56,6 +61,7 @@ class Boat : public Component {
   Ref<Node> m_backLift;
   Ref<Node> m_speedTrail;
   Ref<Node> m_crown;
+  std::vector<Ref<MeshRenderer>> m_shown;  // the model's renderers drawn as it woke
   bool m_enlarged = false;
   float m_scale = 0;
   float m_trailWidth = 0;

@@ -76,21 +76,44 @@ void Player::Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, 
   m_lastFrontOffset = Vec3(0, 0, 0);
 }
 
-void Player::SetBoat(const Node* boatTemplate, const RGBA& color) {
-  m_color = color;
+Node* Player::KeptBoat(const Node& boatTemplate) {
+  for (const KeptBoatCopy& kept : m_boats)
+    if (kept.source == &boatTemplate && kept.node) return kept.node.Get();
   Node* character = m_character.Get();
-  if (!boatTemplate || !character) return;
-  Node& copy = GetWorld().Instantiate(*boatTemplate, nullptr);
-  qw::Boat* boat = copy.GetComponent<qw::Boat>();
-  copy.SetActive(true);
-  while (character->ChildCount() > 0) {
-    Node& old = *character->Child(0);
-    old.SetParent(nullptr, false);
-    old.Destroy();
+  if (!character) return nullptr;
+  if (m_boats.empty()) {
+    // Whatever the racer's template left below "Character" gives way to the boats.
+    while (character->ChildCount() > 0) {
+      Node& old = *character->Child(0);
+      old.SetParent(nullptr, false);
+      old.Destroy();
+    }
   }
+  Node& copy = GetWorld().Instantiate(boatTemplate, nullptr);
+  // Set up once now, which makes what setting it up again makes no more (its own materials).
+  if (qw::Boat* boat = copy.GetComponent<qw::Boat>()) boat->Setup(m_color, RGBA(1, 1, 1, 1));
+  copy.SetActive(false);
   copy.SetParent(character, false);
   copy.SetLocalPosition(Vec3(0, 0, 0));
-  copy.SetName(boatTemplate->Name());
+  copy.SetName(boatTemplate.Name());
+  m_boats.push_back({&boatTemplate, &copy});
+  return &copy;
+}
+
+void Player::PrepareBoat(const Node* boatTemplate) {
+  if (boatTemplate) KeptBoat(*boatTemplate);
+}
+
+void Player::SetBoat(const Node* boatTemplate, const RGBA& color) {
+  m_color = color;
+  Node* copy = boatTemplate ? KeptBoat(*boatTemplate) : nullptr;
+  if (!copy) return;
+  for (const KeptBoatCopy& kept : m_boats)
+    if (Node* other = kept.node.Get(); other && other != copy) other->SetActive(false);
+  copy->SetLocalPosition(Vec3(0, 0, 0));
+  copy->SetLocalRotation(boatTemplate->LocalRotation());
+  qw::Boat* boat = copy->GetComponent<qw::Boat>();
+  copy->SetActive(true);
   m_boat = boat;
   if (boat) boat->Setup(color, RGBA(1, 1, 1, 1));
 }

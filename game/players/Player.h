@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "GameEnums.h"
 #include "core/Math.h"
@@ -65,7 +66,7 @@ class Player : public Component {
   // Whether the race-position label shows above the boat.
   virtual bool ShowPosition() const;
   // Puts the racer on the flume at startDist and startLateral (a fraction of half the water width),
-  // at rest, with a fresh boat of the template in the colour (no template keeps the boat it has).
+  // at rest, with its boat of the template in the colour (no template keeps the boat it has).
   virtual void Setup(qw::Game& game, const Node* boatTemplate, const RGBA& color, float startDist, float startLateral);
   virtual void UpdateMovement(bool allowInput, bool decellerate) { (void)allowInput, (void)decellerate; }
   virtual void UpdateLateralPos() {}
@@ -79,8 +80,14 @@ class Player : public Component {
   // What the racer is doing: the kind last asked for, Drive for Enter and Upgrade, None while dead.
   PlayerActionType Action() const { return m_actionType; }
   PlayerAction* CurrentAction() const { return m_action; }
+  // The racer keeps one copy of each boat template it is given below "Character"; the one in use is
+  // active, the others wait switched off. SetBoat makes the copy the first time (set-up) and after
+  // that only switches to it and sets it up afresh (colours, size, the hull shown again after a
+  // wreck, the trail emptied). PrepareBoat makes a copy ahead, so switching to it during play (the
+  // upgrade) makes nothing.
   void SetBoat(const Node* boatTemplate, const RGBA& color);
   void SetBoat(const Node* boatTemplate) { SetBoat(boatTemplate, RGBA(1, 1, 1, 1)); }
+  void PrepareBoat(const Node* boatTemplate);
   // A completed flip (flipCount counts the flips of the jump from 1): the hint the first time, and
   // the flip bonus.
   void OnFlipped(int flipCount);
@@ -136,6 +143,9 @@ class Player : public Component {
   void FrameStep();
   // This racer's action of a kind, or nullptr for None and kinds outside the list.
   PlayerAction* ActionFor(PlayerActionType type) const;
+  // The kept copy of the template, made (switched off) when there is none yet; nullptr without a
+  // "Character" node.
+  Node* KeptBoat(const Node& boatTemplate);
 
   qw::Game* m_game = nullptr;
   Ref<qw::Boat> m_boat;
@@ -159,6 +169,11 @@ class Player : public Component {
   Ref<Node> m_bubbles;
   Ref<Node> m_character;
   Ref<Node> m_positionText;
+  struct KeptBoatCopy {
+    const Node* source = nullptr;  // the template
+    Ref<Node> node;
+  };
+  std::vector<KeptBoatCopy> m_boats;
 };
 
 }  // namespace qw

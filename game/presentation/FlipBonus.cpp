@@ -1,8 +1,9 @@
 #include "presentation/FlipBonus.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <string>
+#include <string_view>
 
 #include "core/Log.h"
 #include "core/Time.h"
@@ -13,6 +14,21 @@
 #include "presentation/Extensions.h"
 
 namespace qw {
+
+namespace {
+
+// "+12", "x3": the sign, then the number, in a buffer of the caller's statement.
+struct Signed {
+  Signed(char sign, int value) {
+    text[0] = sign;
+    length = static_cast<std::size_t>(std::to_chars(text + 1, text + sizeof text, value).ptr - text);
+  }
+  operator std::string_view() const { return {text, length}; }  // NOLINT: read as text
+  char text[16];
+  std::size_t length;
+};
+
+}  // namespace
 
 void FlipBonus::CheckFields() const {
   if (!(LifeTime >= 0 && std::isfinite(LifeTime))) throw FieldError("LifeTime", "must be finite and not negative");
@@ -26,6 +42,9 @@ void FlipBonus::Awake() {
   m_number = number ? number->GetComponent<Graphic>() : nullptr;
   m_value = value ? value->GetComponent<Text>() : nullptr;
   m_multiplier = multiplier ? multiplier->GetComponent<Text>() : nullptr;
+  // Room for the longest score and multiplier, so a bonus allocates nothing.
+  if (Text* text = m_value.Get()) text->Reserve("+-2147483648");
+  if (Text* text = m_multiplier.Get()) text->Reserve("x-2147483648");
   if (!m_number || !m_value || !m_multiplier)
     Log::Error("FlipBonus on \"", node.Name(),
                "\": needs the children \"Number\" (an image), \"Value\" and \"Multiplier\" (texts); the label shows "
@@ -39,9 +58,8 @@ void FlipBonus::Setup(Player& player, int score, int multiplier, ObjectPool& poo
   node.SetLocalPosition(Vec3(0, 1, 0));
   m_pool = &pool;
   if (Graphic* number = m_number.Get()) number->SetRenderQueue(kNumberRenderQueue);
-  // Short texts: they fit in the strings' own storage, so a bonus allocates nothing.
-  if (Text* text = m_value.Get()) text->SetText("+" + std::to_string(score));
-  if (Text* text = m_multiplier.Get()) text->SetText("x" + std::to_string(multiplier));
+  if (Text* text = m_value.Get()) text->SetText(Signed('+', score));
+  if (Text* text = m_multiplier.Get()) text->SetText(Signed('x', multiplier));
   m_lifeTime = LifeTime;
 }
 

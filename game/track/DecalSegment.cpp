@@ -14,14 +14,29 @@ namespace {
 
 constexpr std::uint32_t kQuadTriangles[6] = {0, 1, 2, 0, 2, 3};
 
-// Merge list of a ribbon's pieces; kept between builds so a rebuild during play allocates nothing.
-std::vector<CombineInstance>& Pieces() {
-  static std::vector<CombineInstance> pieces = [] {
-    std::vector<CombineInstance> room;
-    room.reserve(256);
+// A ribbon's channels as it is built; kept between builds so a rebuild during play allocates nothing.
+struct Scratch {
+  std::vector<Vec3> vertices, normals;
+  std::vector<Vec2> uvs;
+  std::vector<std::uint32_t> indices;
+  void Clear() {
+    vertices.clear();
+    normals.clear();
+    uvs.clear();
+    indices.clear();
+  }
+};
+Scratch& TheScratch() {
+  static Scratch scratch = [] {
+    constexpr std::size_t kPieces = 256;
+    Scratch room;
+    room.vertices.reserve(4 * kPieces);
+    room.normals.reserve(4 * kPieces);
+    room.uvs.reserve(4 * kPieces);
+    room.indices.reserve(6 * kPieces);
     return room;
   }();
-  return pieces;
+  return scratch;
 }
 
 }  // namespace
@@ -40,40 +55,60 @@ DecalSegment::DecalSegment(int index, const Track& track, float dist, float late
       m_dist(dist),
       m_lateral(lateral) {}
 
-void DecalSegment::Build(int segmentIndex, int segmentCount, bool clamp) {
-  if (!Mesh) return;
-  const TrackDetails& details = Details();
-  const float lat = m_lateral;
-  const float halfWidth = m_width / 2;
+DecalPlace DecalPlace::Of(const Segment& piece, const Track& track, float dist) {
+  DecalPlace place;
+  place.Pos = piece.Pos;
+  place.NextPos = piece.NextPos;
+  place.Right = Segment::RightOf(piece.Forward);
+  place.NextRight = Segment::RightOf(piece.NextForward);
+  // Both ends take the start's right axis, as the flume's own strips do.
+  place.Up = Math::Cross(Segment::ForwardOf(piece.Forward), place.Right);
+  place.NextUp = Math::Cross(Segment::ForwardOf(piece.NextForward), place.Right);
   // Both ends of the piece are cut at the limits where it starts.
-  const Vec2 limits = TrackBuilder::GetLateralLimits(m_dist, *m_track);
-  float left = lat - halfWidth;
-  float right = lat + halfWidth;
+  place.Limits = TrackBuilder::GetLateralLimits(dist, track);
+  return place;
+}
+
+void DecalPlace::Quad(float lateral, float width, float lift, int segmentIndex, int segmentCount, bool clamp,
+                      Vec3 (&verts)[4], Vec3 (&normals)[4], Vec2 (&uvs)[4]) const {
+  const float halfWidth = width / 2;
+  float left = lateral - halfWidth;
+  float right = lateral + halfWidth;
   if (clamp) {
-    left = std::max(limits.x, left);
-    right = std::min(limits.y, right);
+    left = std::max(Limits.x, left);
+    right = std::min(Limits.y, right);
     // A ribbon lying wholly beyond an edge is cut to nothing at that edge.
-    if (left > right) left = right = std::clamp(lat, limits.x, limits.y);
+    if (left > right) left = right = std::clamp(lateral, Limits.x, Limits.y);
   }
   // Where the edges fall on the texture: 0.5 on the centre line, 0 and 1 at the full width, so a
   // cut edge cuts the picture rather than squeezing it.
-  const auto u = [&](float edge) { return m_width > 0 ? std::clamp(0.5f + (edge - lat) / m_width, 0.0f, 1.0f) : 0.5f; };
+  const auto u = [&](float edge) { return width > 0 ? std::clamp(0.5f + (edge - lateral) / width, 0.0f, 1.0f) : 0.5f; };
   const float uL = u(left);
   const float uR = u(right);
-
-  const Vec3 f[2] = {ForwardOf(Forward), ForwardOf(NextForward)};
-  const Vec3 r[2] = {RightOf(Forward), RightOf(NextForward)};
-  const float lift = details.BaseHeight + details.WaterLevel + m_height;
   const Vec3 d[2] = {Pos + Dir::Up * lift, NextPos + Dir::Up * lift};
-  const Vec3 verts[4] = {d[0] + r[0] * left, d[1] + r[1] * left, d[1] + r[1] * right, d[0] + r[0] * right};
-  // Both ends take the start's right axis, as the flume's own strips do.
-  const Vec3 u0 = Math::Cross(f[0], r[0]);
-  const Vec3 u1 = Math::Cross(f[1], r[0]);
-  const Vec3 normals[4] = {u0, u1, u1, u0};
+  verts[0] = d[0] + Right * left;
+  verts[1] = d[1] + NextRight * left;
+  verts[2] = d[1] + NextRight * right;
+  verts[3] = d[0] + Right * right;
+  normals[0] = normals[3] = Up;
+  normals[1] = normals[2] = NextUp;
   const float s = 1.0f / static_cast<float>(segmentCount);
   const float v0 = s * static_cast<float>(segmentIndex);
   const float v1 = s * static_cast<float>(segmentIndex + 1);
-  const Vec2 uvs[4] = {{uL, v0}, {uL, v1}, {uR, v1}, {uR, v0}};
+  uvs[0] = {uL, v0};
+  uvs[1] = {uL, v1};
+  uvs[2] = {uR, v1};
+  uvs[3] = {uR, v0};
+}
+
+void DecalSegment::Build(int segmentIndex, int segmentCount, bool clamp) {
+  if (!Mesh) return;
+  const TrackDetails& details = Details();
+  const float lift = details.BaseHeight + details.WaterLevel + m_height;
+  Vec3 verts[4], normals[4];
+  Vec2 uvs[4];
+  DecalPlace::Of(*this, *m_track, m_dist)
+      .Quad(m_lateral, m_width, lift, segmentIndex, segmentCount, clamp, verts, normals, uvs);
   Mesh->SetVertices(verts);
   Mesh->SetNormals(normals);
   Mesh->SetUVs(uvs);
@@ -113,7 +148,7 @@ void DecalFrames::Measure(const Track& track, float startDist, float length, int
     const Segment::Frame start = shared ? joint : Segment::FrameAt(track, dist);
     jointDist = dist + pieceLength;
     joint = Segment::FrameAt(track, jointDist);
-    Pieces.push_back({dist, start, joint});
+    Pieces.push_back({dist, start, joint, DecalPlace::Of(Segment(i, start, joint, track), track, dist)});
   }
 }
 
@@ -130,20 +165,28 @@ std::shared_ptr<Mesh> TrackBuilder::BuildDecalMesh(const Track& track, float sta
   }();
   DecalFrames& measured = frames ? *frames : scratch;
   if (!frames || !measured.Holds(track, startDist, length, count)) measured.Measure(track, startDist, length, count);
-  MeshPool& pool = GetMeshPool();
-  std::vector<CombineInstance>& pieces = Pieces();
-  pieces.clear();
+  // The pieces' quads, one after the other, straight into the mesh through lists kept between
+  // builds. Each quad lies flat on the water it follows, its normals as placed.
+  Scratch& out = TheScratch();
+  out.Clear();
+  const TrackDetails& details = track.TrackData;
+  const float lift = details.BaseHeight + details.WaterLevel + height;
+  Vec3 verts[4], normals[4];
+  Vec2 uvs[4];
   for (int i = 0; i < count; ++i) {
-    const DecalFrames::Piece& at = measured.Pieces[static_cast<std::size_t>(i)];
-    DecalSegment piece(i, track, at.Dist, lateralAbs, height, width, at.Start, at.End);
-    piece.Build(i, count, clamp);
-    if (piece.Mesh) pieces.push_back({piece.Mesh, 0, Mat4(1.0f)});
+    measured.Pieces[static_cast<std::size_t>(i)].Place.Quad(lateralAbs, width, lift, i, count, clamp, verts, normals,
+                                                            uvs);
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    out.vertices.insert(out.vertices.end(), std::begin(verts), std::end(verts));
+    out.normals.insert(out.normals.end(), std::begin(normals), std::end(normals));
+    out.uvs.insert(out.uvs.end(), std::begin(uvs), std::end(uvs));
+    for (std::uint32_t index : kQuadTriangles) out.indices.push_back(base + index);
   }
   existingMesh->Clear();
-  // The pieces' normals are kept as built: each quad lies flat on the water it follows.
-  existingMesh->CombineMeshes(pieces, true, false);
-  for (const CombineInstance& piece : pieces) pool.FreeMesh(const_cast<qw::Mesh*>(piece.mesh));
-  pieces.clear();
+  existingMesh->SetVertices(out.vertices);
+  existingMesh->SetNormals(out.normals);
+  existingMesh->SetUVs(out.uvs);
+  existingMesh->SetTriangles(out.indices);
   return existingMesh;
 }
 

@@ -5,21 +5,41 @@
 
 #include <vector>
 
+#include "core/Math.h"
 #include "track/TrackSegment.h"
 
 namespace qw {
 
 class Mesh;
 
+// One piece's quad where it lies, before its sides are placed: both ends' centre points, the
+// right axes and normals, and the lane's limits where it starts. A piece's four corners follow from
+// these, the ribbon's lateral offset and width, and its height above the water.
+struct DecalPlace {
+  Vec3 Pos{0.0f}, NextPos{0.0f};
+  Vec3 Right{0.0f}, NextRight{0.0f};
+  Vec3 Up{0.0f}, NextUp{0.0f};
+  Vec2 Limits{0.0f};
+
+  static DecalPlace Of(const Segment& piece, const Track& track, float dist);
+  // The quad (bottom-left, top-left, top-right, bottom-right) of piece segmentIndex of
+  // segmentCount: v runs 0..1 along the whole ribbon, and clamp cuts it at the lane's edges,
+  // cutting the texture with it.
+  void Quad(float lateral, float width, float lift, int segmentIndex, int segmentCount, bool clamp, Vec3 (&verts)[4],
+            Vec3 (&normals)[4], Vec2 (&uvs)[4]) const;
+};
+
 // Where the pieces of one ribbon lie along the flume: a decal keeps its own, so a ribbon that
 // only widens or slides sideways (a wake, every frame of its life) is rebuilt without measuring
-// the centreline again. Measured afresh whenever its start, length, piece count or track change.
+// the centreline again, straight into its mesh. Measured afresh whenever its start, length, piece
+// count or track change.
 class DecalFrames {
  public:
   struct Piece {
     float Dist = 0;  // where the piece starts, wrapped onto the centreline
     Segment::Frame Start;
     Segment::Frame End;
+    DecalPlace Place;
   };
   std::vector<Piece> Pieces;
 

@@ -12,6 +12,13 @@ namespace qw {
 void CountUp::Bind(Text* label, std::string_view prefix) {
   m_label = label;
   m_prefix = prefix;
+  if (!label) return;
+  constexpr std::string_view kLongestNumber = "-2147483648";
+  char text[64];
+  const std::size_t kept = std::min(prefix.size(), sizeof text - kLongestNumber.size());
+  char* out = std::copy_n(prefix.data(), kept, text);
+  out = std::copy(kLongestNumber.begin(), kLongestNumber.end(), out);
+  label->Reserve(std::string_view(text, static_cast<std::size_t>(out - text)));
 }
 
 void CountUp::Start(int target) {

@@ -19,7 +19,8 @@ class CountUp {
   static constexpr float kDuration = 0.8f;  // seconds from 0 to the value
 
   // The label written, and the text before the number (the coin sprite for coin counts); the
-  // prefix must outlive the counter (a literal or a constant).
+  // prefix must outlive the counter (a literal or a constant). The label makes room for the prefix
+  // and any whole number now, so counting allocates nothing.
   void Bind(Text* label, std::string_view prefix = {});
   // Shows 0 and starts counting towards target.
   void Start(int target);

@@ -9,6 +9,7 @@ namespace qw {
 GameOverPanel::GameOverPanel(UIManager& uiManager, Node& t)
     : UIPanel(uiManager, t), m_score(Find<Text>("Score")), m_bestScore(Find<Text>("BestScore")) {
   m_scoreCount.Bind(m_score.Get());
+  ReserveNumber(m_bestScore.Get());
 }
 
 void GameOverPanel::Open(const PanelInitialiser* initialiser) {

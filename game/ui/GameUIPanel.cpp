@@ -33,6 +33,10 @@ GameUIPanel::GameUIPanel(UIManager& uiManager, Node& t)
       m_pickupCoinsEffect(Find<PickupAttractedCoinsEffect>("PickupCoinsEffect", &uiManager.GetNode())) {
   ShowPerfect(false);
   ShowHoldToFlip(false);
+  for (const Ref<Text>& label : {m_scoreText, m_progressThisLevel, m_progressNextLevel}) ReserveNumber(label.Get());
+  ReserveCoins(m_coinsText.Get());
+  if (Node* labels = m_playerPositions.Get())
+    for (std::size_t i = 0; i < labels->ChildCount(); ++i) ReserveNumber(labels->Child(i)->GetComponent<Text>());
 }
 
 Vec3 GameUIPanel::CurrencyCoinPosition() const {

@@ -3,7 +3,9 @@
 namespace qw {
 
 HomeScreenPanel::HomeScreenPanel(UIManager& uiManager, Node& t)
-    : UIPanel(uiManager, t), m_bestScore(Find<Text>("BestScore")) {}
+    : UIPanel(uiManager, t), m_bestScore(Find<Text>("BestScore")) {
+  ReserveNumber(m_bestScore.Get());
+}
 
 void HomeScreenPanel::Open(const PanelInitialiser* initialiser) {
   UIPanel::Open(initialiser);

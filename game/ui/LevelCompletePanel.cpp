@@ -14,6 +14,8 @@ LevelCompletePanel::LevelCompletePanel(UIManager& uiManager, Node& t)
       m_positionTextRight(Find<Text>("Right")) {
   m_coinsCount.Bind(m_coinsText.Get(), kCoinPrefix);
   m_bonusCount.Bind(m_bonusText.Get());
+  ReserveNumber(m_positionTextLeft.Get());
+  if (Text* right = m_positionTextRight.Get()) right->Reserve(OrdinalSuffix(0));
 }
 
 std::string_view LevelCompletePanel::OrdinalSuffix(int position) {

@@ -82,6 +82,15 @@ Camera* UIManager::UICamera() const {
   return canvas ? canvas->UICamera() : nullptr;
 }
 
+void UIManager::PrepareLabels() {
+  if (m_labelsPrepared) return;
+  m_labelsPrepared = true;
+  std::vector<Text*> labels;
+  for (const auto& panel : m_panels)
+    if (panel) panel->Transform().GetComponentsInChildren(labels, true);
+  for (Text* label : labels) label->PrepareAtlas();
+}
+
 bool UIManager::GamePanelOpen() const { return m_gamePanel && m_activePanel == m_gamePanel; }
 
 void UIManager::ShowHoldToFlip(bool show) {

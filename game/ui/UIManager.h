@@ -47,6 +47,10 @@ class UIManager : public Component {
   Vec3 CurrencyCoinPosition() const;
   // The camera the canvas on this node is drawn with (nullptr without a canvas).
   Camera* UICamera() const;
+  // Bakes the font atlases every panel's labels draw from (the first time; later calls do nothing),
+  // so a panel opening for the first time during a race bakes nothing. The game calls it as it sets
+  // the first race up.
+  void PrepareLabels();
 
   // In-game requests: passed on only while the in-game panel is open.
   void ShowHoldToFlip(bool show);
@@ -80,6 +84,7 @@ class UIManager : public Component {
   std::vector<std::unique_ptr<UIPanel>> m_panels;  // at the index of their PanelType
   GameUIPanel* m_gamePanel = nullptr;
   int m_shownCoins = 0;
+  bool m_labelsPrepared = false;
 };
 
 }  // namespace qw

@@ -34,6 +34,18 @@ void UIPanel::SetCoins(Text* label, int coins) {
   label->SetText(std::string_view(text, static_cast<std::size_t>(out - text)));
 }
 
+void UIPanel::ReserveNumber(Text* label) {
+  if (label) label->Reserve(kLongestNumber);
+}
+
+void UIPanel::ReserveCoins(Text* label) {
+  if (!label) return;
+  char text[kCoinPrefix.size() + kLongestNumber.size()];
+  char* out = std::copy(kCoinPrefix.begin(), kCoinPrefix.end(), text);
+  out = std::copy(kLongestNumber.begin(), kLongestNumber.end(), out);
+  label->Reserve(std::string_view(text, static_cast<std::size_t>(out - text)));
+}
+
 Node* UIPanel::FindNode(std::string_view path, Node* from) const {
   Node* node = Extensions::FindIncludingInactive(from ? from : m_transform.Get(), path);
   if (!node) LogMissing(path, "node");

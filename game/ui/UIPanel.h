@@ -39,9 +39,15 @@ class UIPanel {
   Node& Transform() const { return *m_transform.Get(); }
   bool IsOpen() const { return m_transform.Get() && m_transform->ActiveSelf(); }
 
+  // The longest whole number a label shows.
+  static constexpr std::string_view kLongestNumber = "-2147483648";
+
   // Texts without allocating: a number in decimal, and a coin count with the coin prefix.
   static void SetNumber(Text* label, int value);
   static void SetCoins(Text* label, int coins);
+  // Room for what those write, made when the panel binds its labels.
+  static void ReserveNumber(Text* label);
+  static void ReserveCoins(Text* label);
 
  protected:
   // The node at a name or path below the panel's node (inactive ones included), or below from

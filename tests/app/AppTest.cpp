@@ -14,9 +14,9 @@
 using namespace qw;
 
 TEST(AppOptions, ReadsEveryFlag) {
-  ParsedOptions p =
-      ParseAppOptions({"--headless", "--frames", "600", "--fixed-dt", "0.0166667", "--seed", "42", "--data-dir",
-                       "/tmp/qw", "--assets", "here", "--scene", "scenes/Test", "--dump-template", "boats/Dinghy"});
+  ParsedOptions p = ParseAppOptions({"--headless", "--frames", "600", "--fixed-dt", "0.0166667", "--seed", "42",
+                                     "--data-dir", "/tmp/qw", "--assets", "here", "--scene", "scenes/Test",
+                                     "--dump-template", "boats/Dinghy", "--log-stats", "60"});
   ASSERT_TRUE(p.options) << p.error;
   EXPECT_TRUE(p.options->headless);
   EXPECT_EQ(600, p.options->frames);
@@ -27,6 +27,7 @@ TEST(AppOptions, ReadsEveryFlag) {
   EXPECT_EQ("here", p.options->assetsDir);
   EXPECT_EQ("scenes/Test", p.options->scene);
   EXPECT_EQ("boats/Dinghy", p.options->dumpTemplate);
+  EXPECT_DOUBLE_EQ(60.0, p.options->logStats);
 
   ParsedOptions defaults = ParseAppOptions({});
   ASSERT_TRUE(defaults.options);
@@ -34,6 +35,7 @@ TEST(AppOptions, ReadsEveryFlag) {
   EXPECT_FALSE(defaults.options->seedGiven);
   EXPECT_EQ("scenes/Main", defaults.options->scene);
   EXPECT_FALSE(defaults.options->dataDir.empty());
+  EXPECT_DOUBLE_EQ(0.0, defaults.options->logStats) << "no stats lines";
 }
 
 TEST(AppOptions, BadValuesNameTheFlag) {
@@ -42,9 +44,19 @@ TEST(AppOptions, BadValuesNameTheFlag) {
     const char* flag;
   };
   const Case cases[] = {
-      {{"--frames"}, "--frames"},          {{"--frames", "ten"}, "--frames"},     {{"--frames", "-3"}, "--frames"},
-      {{"--fixed-dt", "0"}, "--fixed-dt"}, {{"--fixed-dt", "nan"}, "--fixed-dt"}, {{"--fixed-dt", "5"}, "--fixed-dt"},
-      {{"--seed", "1.5"}, "--seed"},       {{"--data-dir"}, "--data-dir"},        {{"--bogus"}, "--bogus"},
+      {{"--frames"}, "--frames"},
+      {{"--frames", "ten"}, "--frames"},
+      {{"--frames", "-3"}, "--frames"},
+      {{"--fixed-dt", "0"}, "--fixed-dt"},
+      {{"--fixed-dt", "nan"}, "--fixed-dt"},
+      {{"--fixed-dt", "5"}, "--fixed-dt"},
+      {{"--seed", "1.5"}, "--seed"},
+      {{"--data-dir"}, "--data-dir"},
+      {{"--bogus"}, "--bogus"},
+      {{"--log-stats"}, "--log-stats"},
+      {{"--log-stats", "0"}, "--log-stats"},
+      {{"--log-stats", "inf"}, "--log-stats"},
+      {{"--log-stats", "1e6"}, "--log-stats"},
   };
   for (const Case& c : cases) {
     ParsedOptions p = ParseAppOptions(c.args);
@@ -144,6 +156,37 @@ TEST(App, RunsTheStartSceneForTheFramesAskedWithTheGivenSeedAndFrameTime) {
   EXPECT_EQ(3, app.GetWorld().GetTime().FrameCount());
   EXPECT_DOUBLE_EQ(0.75, app.GetWorld().GetTime().GameTime());
   EXPECT_FALSE(app.RunOneFrame()) << "stays stopped";
+}
+
+// --log-stats: a line every so many seconds of game time and one at the end, with the frame, both
+// times and the resident memory.
+TEST(App, LogsStatsEverySoManySecondsOfGameTimeAndAtTheEnd) {
+  AppOptions options;
+  options.headless = true;
+  options.frames = 10;
+  options.fixedDt = 0.25f;
+  options.logStats = 1.0;
+  options.assetsDir = QW_ASSETS_DIR;
+  options.scene = "scenes/Showcase";
+  LogCapture log;
+  App app(options, {&RegisterSceneComponents});
+  ASSERT_TRUE(app.Start());
+  EXPECT_EQ(0, app.Run());
+  std::vector<std::string> stats;
+  for (const LogCapture::Line& line : log.Lines())
+    if (line.text.starts_with("Stats")) stats.push_back(line.text);
+  ASSERT_EQ(3u, stats.size());
+  EXPECT_TRUE(stats[0].starts_with("Stats: frame 4, game time 1 s, real time ")) << stats[0];
+  EXPECT_TRUE(stats[1].starts_with("Stats: frame 8, game time 2 s, real time ")) << stats[1];
+  EXPECT_TRUE(stats[2].starts_with("Stats at the end: frame 10, game time 2.5 s, real time ")) << stats[2];
+  for (const std::string& line : stats) {
+    const std::size_t at = line.find(" s, resident ");
+    ASSERT_NE(std::string::npos, at) << line;
+#if defined(__linux__)
+    EXPECT_GT(std::stoll(line.substr(at + 13)), 0) << line;
+    EXPECT_NE(std::string::npos, line.find(" kB, peak ")) << line;
+#endif
+  }
 }
 
 TEST(AppOptions, ReadsWindowInputAndScreenshotFlags) {

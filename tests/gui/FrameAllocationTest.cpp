@@ -63,3 +63,30 @@ TEST(GuiFrames, SteadyFramesAllocateNothing) {
   EXPECT_EQ(0, AllocationCount() - before);
   EXPECT_EQ(playsBefore + 10, plays) << "the frames did press the button";
 }
+
+// A panel opening for the first time (its images never drawn before, a sliced one the largest an
+// image gets) allocates nothing: a graphic makes room for its mesh as it wakes.
+TEST(GuiFrames, AnImageDrawnForTheFirstTimeAllocatesNothing) {
+  GuiScene ui;
+  Texture atlas(64, 64);
+  Sprite rounded("Rounded", &atlas, Vec4(0, 0, 64, 64), Vec4(16, 16, 16, 16));
+  RectTransform& panel = ui.Add("Panel", {{0, 0}, {1, 1}, {0, 0}});
+  const ImageType types[] = {ImageType::Simple, ImageType::Sliced, ImageType::Filled};
+  for (ImageType type : types) {
+    Image& image = ui.AddImage("Image", {{0.5f, 0.5f}, {0.5f, 0.5f}, {300, 120}}, &panel.GetNode());
+    image.SetSprite(&rounded);
+    image.Type = type;
+    image.FillAmount = 0.6f;
+  }
+  panel.GetNode().SetActive(false);
+  ui.Frame();  // the canvas's own lists, made once
+
+  const std::int64_t before = AllocationCount();
+  panel.GetNode().SetActive(true);
+  ui.Frame();
+  EXPECT_EQ(0, AllocationCount() - before);
+  for (std::size_t i = 0; i < panel.GetNode().ChildCount(); ++i) {
+    const Image* image = panel.GetNode().Child(i)->GetComponent<Image>();
+    EXPECT_GT(image->GetMesh().VertexCount(), 0) << "drawn";
+  }
+}

@@ -323,6 +323,49 @@ TEST_F(TextLayout, TheMeshIsRebuiltOnlyWhenWhatItShowsChanges) {
   EXPECT_EQ(0, AllocationCount() - before);
 }
 
+// Room made at set-up: a label makes room for its own text as it wakes, and code that writes other
+// texts into it says how long they get (Reserve); PrepareAtlas bakes the atlas ahead. Then its first
+// drawing, and every text no longer than the one it made room for, allocate nothing.
+TEST_F(TextLayout, ALabelWithRoomMadeAtSetUpDrawsWithoutAllocating) {
+  const std::string coin = "<sprite=\"coin_icon\" index=0> ";
+  struct Case {
+    const char* what;
+    std::string value;    // as the template gives it
+    std::string longest;  // what the code makes room for ("": nothing more)
+    std::vector<std::string> texts;
+    std::string drawn;  // the last text, as Letters gives it
+  };
+  const Case cases[] = {
+      {"its own text", "Level complete!", "", {"Level complete!"}, "Levelcomplete!"},
+      {"a counter", "0", "-2147483648", {"7", "-2147483648", "12345", "99"}, "99"},
+      {"a coin count", coin + "0", coin + "-2147483648", {coin + "10", coin + "-2147483648", coin + "3"}, "#3"},
+  };
+  const AssetRef<SpriteSet> coins("sprites/coin_icon", &resources.Load<SpriteSet>("sprites/coin_icon"));
+  canvas->Layout();  // the canvas's own lists, made once
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto label = Node::NewTemplate("Label");
+    label->AddComponent<RectTransform>().SizeDelta = {1000, 300};
+    Text& made = label->AddComponent<Text>();
+    made.Value = c.value;
+    made.FontSize = 57;
+    made.SpriteSets = {coins};
+    Text& text = *world.Adopt(std::move(label), &canvas->GetNode()).GetComponent<Text>();
+    if (!c.longest.empty()) text.Reserve(c.longest);
+    text.PrepareAtlas();
+
+    const std::int64_t before = AllocationCount();
+    canvas->Layout();
+    for (const std::string& value : c.texts) {
+      text.SetText(value);
+      canvas->Layout();
+    }
+    EXPECT_EQ(0, AllocationCount() - before);
+    EXPECT_EQ(c.drawn, Letters(text));
+    text.GetNode().SetActive(false);
+  }
+}
+
 TEST_F(TextLayout, FieldsSetToNotANumberAreBuiltOnceAndNonFiniteSizesDrawNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   struct Case {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "PhysicsSupport.h"
+#include "physics/PhysicsLayers.h"
 
 using namespace qw;
 using namespace qw::test;
@@ -215,4 +216,62 @@ TEST(Contacts, AColliderMovedToAnotherParentTakesThatParentsBody) {
   world.Step(kFrame);
   hull.GetNode().SetLocalPosition({0, 0, 0});  // a static hull on a static floor: nothing to report
   world.Step(kFrame);
+}
+
+// The layer matrix: layers told not to meet are not checked and report nothing (a pair already
+// touching is dropped at once); told to meet again, a touching pair reports as a new touch. Rays
+// see every layer whatever the matrix says.
+TEST_F(Gate, LayersThatDoNotMeetReportNothingUntilTheyMeetAgain) {
+  PhysicsWorld& physics = PhysicsWorld::Of(world);
+  racer->SetLocalPosition({0, 0, 0});
+  Frames(1);
+  ExpectOneTouch("meeting");
+
+  physics.SetLayersMeet(Layers::Default, Layers::Player, false);
+  EXPECT_FALSE(physics.LayersMeet(Layers::Default, Layers::Player));
+  EXPECT_FALSE(physics.LayersMeet(Layers::Player, Layers::Default)) << "both ways";
+  EXPECT_TRUE(physics.LayersMeet(Layers::Default, Layers::Default));
+  EXPECT_TRUE(physics.LayersMeet(Layers::Player, Layers::Pickup));
+  for (float z : {0.0f, -10.0f, 0.0f}) {
+    racer->SetLocalPosition({0, 0, z});
+    Frames(2);
+  }
+  ExpectSilence("not meeting, in and out and in again");
+  RaycastHit hit;
+  EXPECT_TRUE(physics.Raycast({0, 5, 0}, {0, -1, 0}, 10, Layers::Player, hit)) << "rays see the hull";
+  EXPECT_EQ(hull, hit.collider);
+
+  physics.SetLayersMeet(Layers::Player, Layers::Default, true);
+  Frames(1);
+  ExpectOneTouch("meeting again while touching");
+
+  // Layers that are not layers change nothing and meet everything.
+  physics.SetLayersMeet(-1, PhysicsWorld::kMaxLayers, false);
+  EXPECT_TRUE(physics.LayersMeet(-1, Layers::Player));
+  EXPECT_TRUE(physics.LayersMeet(Layers::Player, PhysicsWorld::kMaxLayers));
+}
+
+TEST(PhysicsLayers, TheMatrixAsWrittenIsTheWorldsAndANameThatIsNoLayerIsNamed) {
+  World world;
+  auto node = Node::NewTemplate("Physics");
+  PhysicsLayers& layers = node->AddComponent<PhysicsLayers>();
+  layers.IgnoreContacts = {{"Pickup", "Water"}, {"Enemy", "Enemy"}};
+  EXPECT_NO_THROW(layers.CheckFields());
+  world.Adopt(std::move(node));
+  const PhysicsWorld& physics = PhysicsWorld::Of(world);
+  EXPECT_FALSE(physics.LayersMeet(Layers::Pickup, Layers::Water));
+  EXPECT_FALSE(physics.LayersMeet(Layers::Water, Layers::Pickup));
+  EXPECT_FALSE(physics.LayersMeet(Layers::Enemy, Layers::Enemy));
+  EXPECT_TRUE(physics.LayersMeet(Layers::Pickup, Layers::Player));
+  EXPECT_TRUE(physics.LayersMeet(Layers::Enemy, Layers::Player));
+
+  PhysicsLayers bad;
+  bad.IgnoreContacts = {{"Pickup", "Water"}, {"Player", "Flume"}};
+  try {
+    bad.CheckFields();
+    ADD_FAILURE() << "a name that is not a layer";
+  } catch (const FieldError& e) {
+    EXPECT_EQ("IgnoreContacts[1].B", e.Path());
+    EXPECT_STREQ("\"Flume\" is not a layer", e.what());
+  }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
 #include "game/RaceSceneSupport.h"
@@ -10,11 +13,15 @@
 #include "level/Level.h"
 #include "physics/Contact.h"
 #include "players/AIPlayer.h"
+#include "players/Boat.h"
 #include "players/FallPlayerAction.h"
 #include "players/HumanPlayer.h"
 #include "players/SinkPlayerAction.h"
 #include "prefs/PreferenceStore.h"
+#include "presentation/Extensions.h"
+#include "render/MeshRenderer.h"
 #include "scene/World.h"
+#include "support/AllocationCounter.h"
 
 using namespace qw;
 
@@ -254,3 +261,44 @@ TEST_F(Racers, TouchingBoatsArePushedApartWithinTheBoundsAndTheOneBehindIsSlowed
 }
 
 }  // namespace
+
+// A racer keeps one boat per template below "Character", made as the race is set up: the upgrade
+// switches to its copy making nothing, and the next level sets the same boat up again, its wrecked
+// hull shown again.
+TEST_F(Racers, ARacerKeepsItsBoatsAndTheUpgradeMakesNothing) {
+  Race(0);
+  HumanPlayer& user = User();
+  const GameSettings& settings = GameSettings::Instance(GetWorld());
+  ASSERT_GE(settings.BoatModels.size(), 2u);
+  Node* character = Extensions::FindIncludingInactive(&user.GetNode(), "Character");
+  ASSERT_NE(nullptr, character);
+  ASSERT_EQ(2u, character->ChildCount()) << "the boat and its upgrade";
+  auto shown = [](const Boat& boat) {
+    std::vector<MeshRenderer*> renderers;
+    boat.Model()->GetComponentsInChildren(renderers, true);
+    return std::count_if(renderers.begin(), renderers.end(), [](const MeshRenderer* r) { return r->Enabled(); });
+  };
+  Boat* normal = user.Boat();
+  ASSERT_NE(nullptr, normal);
+  const auto parts = shown(*normal);
+  ASSERT_GT(parts, 0);
+  normal->Explode();
+  EXPECT_EQ(0, shown(*normal)) << "wrecked";
+
+  const std::int64_t before = AllocationCount();
+  user.UpgradeBoat(settings.BoatModels[1].Get());
+  EXPECT_EQ(0, AllocationCount() - before);
+  ASSERT_NE(nullptr, user.Boat());
+  EXPECT_NE(normal, user.Boat());
+  EXPECT_TRUE(user.Boat()->Enlarged());
+  EXPECT_FALSE(normal->GetNode().ActiveSelf());
+
+  Race(1);
+  EXPECT_EQ(normal, User().Boat()) << "the same boat, set up again";
+  EXPECT_TRUE(normal->GetNode().ActiveSelf());
+  EXPECT_FALSE(normal->Enlarged());
+  EXPECT_EQ(parts, shown(*normal));
+  EXPECT_EQ(2u, character->ChildCount());
+  for (AIPlayer* racer : Computers())
+    EXPECT_EQ(1u, Extensions::FindIncludingInactive(&racer->GetNode(), "Character")->ChildCount());
+}

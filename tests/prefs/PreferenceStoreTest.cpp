@@ -2,11 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +18,7 @@
 #include "core/Log.h"
 #include "prefs/PreferenceStore.h"
 #include "scene/World.h"
+#include "support/AllocationCounter.h"
 
 using namespace qw;
 namespace fs = std::filesystem;
@@ -400,5 +404,94 @@ TEST_F(PreferenceStoreTest, APipeOrFolderInPlaceOfTheFileIsPutAside) {
     store.SetInt("Level", 4);
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(4, PreferenceStore(folder).GetInt("Level"));
+  }
+}
+
+// The file is written by hand into storage the store keeps; it is byte for byte what the JSON
+// library writes for the same values (keys in order, two-space indent, the library's escapes), and
+// text that is not UTF-8 is written as the library writes it, with replacement characters.
+TEST_F(PreferenceStoreTest, TheSavedFileIsWhatTheJsonLibraryWrites) {
+  using Value = std::variant<std::string, int>;
+  struct Case {
+    const char* what;
+    std::map<std::string, Value> values;
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"numbers",
+       {{"zero", 0},
+        {"minus", -1},
+        {"least", std::numeric_limits<std::int32_t>::min()},
+        {"most", std::numeric_limits<std::int32_t>::max()}}},
+      {"escapes",
+       {{"quote \" and \\ backslash", std::string("\"\\\"")},
+        {"controls", std::string("\b\f\n\r\t \x01\x1f \x7f")},
+        {std::string("nul\0key", 7), std::string("nul\0inside", 10)}}},
+      {"UTF-8", {{"é ü 漢字 🚤", std::string("\xEF\xBF\xBD U+FFFD, \xF4\x8F\xBF\xBF the last")}}},
+      {"a record", {{"Quillwave::PlayerPrefs", std::string("12,40,3,True,True,False,")}, {"AdsTurn", 2}}},
+      {"not UTF-8",
+       {{"stray", std::string("\xff")},
+        {"overlong", std::string("\xC0\xAF")},
+        {"surrogate", std::string("\xED\xA0\x80")},
+        {"past U+10FFFF", std::string("\xF4\x90\x80\x80")},
+        {"cut short \xE2\x82", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path caseFolder = root / c.what;
+    PreferenceStore store(caseFolder);
+    store.SetInt("gone", 1);  // so that even the empty store has something to save
+    store.DeleteKey("gone");
+    nlohmann::ordered_json expected = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : c.values) {
+      if (const auto* text = std::get_if<std::string>(&value)) {
+        store.SetString(key, *text);
+        expected[key] = *text;
+      } else {
+        store.SetInt(key, std::get<int>(value));
+        expected[key] = std::get<int>(value);
+      }
+    }
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(expected.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+              Read(caseFolder / "prefs.json"));
+  }
+}
+
+// A record that changes (and grows within the room made for it) is set and saved without one
+// allocation, whether the room was made before the key was first set or after.
+TEST_F(PreferenceStoreTest, SavingAChangedRecordAllocatesNothing) {
+  constexpr std::size_t kMost = 48;
+  for (bool reserveFirst : {true, false}) {
+    SCOPED_TRACE(reserveFirst ? "room made before the key is set" : "room made after");
+    const fs::path storeFolder = root / (reserveFirst ? "before" : "after");
+    PreferenceStore store(storeFolder);
+    if (reserveFirst) store.ReserveText("Record", kMost);
+    store.SetString("Record", "0,");
+    store.SetInt("Turn", 0);
+    if (!reserveFirst) store.ReserveText("Record", kMost);
+    ASSERT_TRUE(store.Save());  // the first save makes the file's storage
+
+    char text[kMost];
+    std::size_t length = 0;
+    bool saved = true;
+    const std::int64_t before = AllocationCount();
+    for (int i = 1; i <= 400; ++i) {
+      // Longer and shorter again: "1,", "2,2,", ... up to the room, then from the start.
+      length = 0;
+      for (int piece = 0; piece <= i % 12; ++piece) {
+        char* end = std::to_chars(text + length, text + kMost - 1, i).ptr;
+        *end++ = ',';
+        length = static_cast<std::size_t>(end - text);
+      }
+      store.SetString("Record", std::string_view(text, length));
+      store.SetInt("Turn", i);
+      saved = store.Save() && saved;
+    }
+    EXPECT_EQ(0, AllocationCount() - before);
+    EXPECT_TRUE(saved);
+    const PreferenceStore reread(storeFolder);
+    EXPECT_EQ(std::string(text, length), reread.GetString("Record"));
+    EXPECT_EQ(400, reread.GetInt("Turn"));
   }
 }

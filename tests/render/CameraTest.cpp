@@ -122,7 +122,8 @@ TEST(Camera, LayersItDraws) {
     std::vector<int> drawn;
   };
   const Case cases[] = {
-      {{}, {Layers::Default, Layers::Player, Layers::Pickup, Layers::Prop, Layers::Enemy, Layers::Water}},
+      {{},
+       {Layers::Default, Layers::Player, Layers::Pickup, Layers::Prop, Layers::Enemy, Layers::Water, Layers::Curve}},
       {{"UI"}, {Layers::UI}},
       {{"Player", "Water"}, {Layers::Player, Layers::Water}},
   };

@@ -280,3 +280,17 @@ TEST(Mesh, ReservedRoomTakesACombineOfThatSizeWithoutAllocating) {
   EXPECT_EQ(24u, ribbon.Triangles().size());
   EXPECT_EQ(24u, ribbon.UVs().size());
 }
+
+TEST(Mesh, ReservedTrianglesTakeASecondSubMeshWithoutAllocatingAndOnlyRealSubMeshesGetRoom) {
+  Mesh mesh("Label");
+  mesh.ReserveTriangles(1, 60);  // one sub-mesh so far: nothing to make room in
+  mesh.SetSubMeshCount(2);
+  EXPECT_EQ(0u, mesh.Triangles(1).size());
+  mesh.ReserveTriangles(1, 60);
+  mesh.ReserveTriangles(-1, 60);  // ignored
+  const std::vector<std::uint32_t> indices(60, 0);
+  const std::int64_t before = AllocationCount();
+  mesh.SetTriangles(indices, 1);
+  EXPECT_EQ(0, AllocationCount() - before);
+  EXPECT_EQ(60u, mesh.Triangles(1).size());
+}

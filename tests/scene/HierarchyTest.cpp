@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Recorder.h"
 #include "core/Log.h"
+#include "support/AllocationCounter.h"
 #include "support/ExpectMath.h"
 
 using namespace qw;
@@ -99,4 +103,21 @@ TEST_F(Hierarchy, LookupsByNameAndType) {
   EXPECT_EQ("S", world.FindComponent<Recorder>()->Tag);
   shown.GetComponent<Recorder>()->SetEnabled(false);
   EXPECT_EQ(nullptr, world.FindComponent<Recorder>()) << "disabled and inactive ones are not found";
+}
+
+// Room for children made at set-up: effects hung on a racer and given back, over and over, allocate
+// nothing, however many the racer had before.
+TEST_F(Hierarchy, NodesMovedBelowANodeWithRoomForThemAllocateNothing) {
+  Node& pool = world.CreateNode("Pool");
+  std::vector<Node*> effects;
+  for (int i = 0; i < 6; ++i) effects.push_back(&world.CreateNode("Effect" + std::to_string(i), &pool));
+  boat.ReserveChildren(boat.ChildCount() + effects.size());
+  const std::int64_t before = AllocationCount();
+  for (int round = 0; round < 3; ++round) {
+    for (Node* effect : effects) effect->SetParent(&boat, false);
+    EXPECT_EQ(effects.size(), boat.ChildCount());
+    for (Node* effect : effects) effect->SetParent(&pool, false);
+  }
+  EXPECT_EQ(0, AllocationCount() - before);
+  EXPECT_EQ(effects.size(), pool.ChildCount());
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "render/Mesh.h"
 #include "support/ExpectMath.h"
@@ -149,5 +150,40 @@ TEST_F(Decals, ARibbonRebuiltFromItsKeptFramesMatchesOneMeasuredAfresh) {
     for (int i = 0; i < fresh->VertexCount(); ++i)
       test::ExpectVec(fresh->Vertices()[static_cast<std::size_t>(i)], kept->Vertices()[static_cast<std::size_t>(i)],
                       1e-5f);
+  }
+}
+
+// A ribbon is its pieces one after the other: each quad of the merged mesh is the piece built on
+// its own over the same stretch (a bending, falling flume; clamped and not, partly beyond an edge).
+TEST_F(Decals, ARibbonIsItsPiecesOneAfterTheOther) {
+  Track& track = MakeTrack({Vec3(0, 0, 0), Vec3(10, 0, 40), Vec3(0, -2, 80)});
+  struct Case {
+    float lateral, width;
+    bool clamp;
+  };
+  for (const Case& c : {Case{0.2f, 0.5f, true}, Case{0.9f, 1.4f, true}, Case{0.9f, 1.4f, false}}) {
+    SCOPED_TRACE(std::to_string(c.lateral) + " wide " + std::to_string(c.width) + (c.clamp ? " clamped" : ""));
+    constexpr int kCount = 12;
+    constexpr float kLength = 1.2f, kStart = 35;
+    const auto ribbon =
+        TrackBuilder::BuildDecalMesh(track, kStart, c.lateral, c.width, 0.01f, kLength, kCount, c.clamp, nullptr);
+    ASSERT_EQ(4 * kCount, ribbon->VertexCount());
+    ASSERT_EQ(static_cast<std::size_t>(6 * kCount), ribbon->Triangles().size());
+    for (int i = 0; i < kCount; ++i) {
+      DecalSegment piece(i, track, kStart + kLength / kCount * static_cast<float>(i), c.lateral, 0.01f, c.width,
+                         kLength / kCount);
+      ASSERT_NE(nullptr, piece.Mesh);
+      piece.Build(i, kCount, c.clamp);
+      for (int v = 0; v < 4; ++v) {
+        const auto at = static_cast<std::size_t>(4 * i + v);
+        test::ExpectVec(piece.Mesh->Vertices()[static_cast<std::size_t>(v)], ribbon->Vertices()[at], 1e-4f);
+        test::ExpectVec(piece.Mesh->Normals()[static_cast<std::size_t>(v)], ribbon->Normals()[at], 1e-5f);
+        EXPECT_EQ(piece.Mesh->UVs()[static_cast<std::size_t>(v)], ribbon->UVs()[at]);
+      }
+      for (int t = 0; t < 6; ++t)
+        EXPECT_EQ(static_cast<std::uint32_t>(4 * i) + piece.Mesh->Triangles()[static_cast<std::size_t>(t)],
+                  ribbon->Triangles()[static_cast<std::size_t>(6 * i + t)]);
+      TrackBuilder::GetMeshPool().FreeMesh(piece.Mesh);
+    }
   }
 }
