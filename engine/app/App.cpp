@@ -70,6 +70,7 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
     m_options.dataDir = m_replayData.string();
   }
   if (!m_platform) m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
+  if (m_options.frames >= 0) m_frameStats.emplace(m_options.frames);
   // The engine's own components are always there.
   RegisterRenderComponents(m_registry);
   RegisterPhysicsComponents(m_registry);
@@ -216,6 +217,7 @@ bool App::RunOneFrame() {
     m_platform->Present();
     return true;
   }
+  if (m_frameStats) m_frameStats->BeginFrame(FrameStats::Now());
   m_world->Step(m_replay ? ReplayFrame() : NextFrameTime());
   m_platform->Render(scene);
   if (!m_options.screenshot.empty() && m_world->GetTime().FrameCount() == m_options.screenshotFrame) {
@@ -223,6 +225,7 @@ bool App::RunOneFrame() {
     m_quitRequested = true;
   }
   m_platform->Present();
+  if (m_frameStats) m_frameStats->EndFrame(FrameStats::Now(), m_platform->LastFrameDraws());
   return true;
 }
 
@@ -265,6 +268,8 @@ void App::WriteRecording() {
 
 void App::EndRun() {
   m_exitHash = StateHash();
+  if (m_frameStats)
+    if (std::string line = m_frameStats->Line(); !line.empty()) Log::Info(line);
   if (m_recorder || m_replay) Log::Info("State hash: ", FormatStateHash(*m_exitHash));
   if (m_recorder) {
     WriteRecording();

@@ -203,7 +203,7 @@ void GlRenderer::FramePresented() {
 
 void GlRenderer::Render(RenderScene& scene, int width, int height) {
   WaitForFrameSlot();
-  m_drawCalls = 0;
+  m_draws = DrawStats{};
   m_gl.Viewport(0, 0, width, height);
   m_gl.Enable(GL_DEPTH_TEST);
   m_gl.DepthFunc(GL_LEQUAL);
@@ -317,7 +317,8 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   m_gl.Uniform4fv(m_skyHorizon, 1, &horizon[0]);
   m_gl.BindVertexArray(m_emptyVao);
   m_gl.DrawArrays(GL_TRIANGLES, 0, GlShaders::SkyVertexCount());
-  ++m_drawCalls;
+  ++m_draws.drawCalls;
+  m_draws.triangles += GlShaders::SkyVertexCount() / 3;
   // The state cache no longer knows what the driver holds.
   m_current = nullptr;
   m_state = GlState{};
@@ -479,7 +480,8 @@ void GlRenderer::Draw(const DrawItem& item) {
   const auto count = static_cast<GLsizei>(item.mesh->Triangles(item.subMesh).size());
   m_gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                     reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));  // NOLINT
-  ++m_drawCalls;
+  ++m_draws.drawCalls;
+  m_draws.triangles += count / 3;
 }
 
 bool GlRenderer::Upload(const Mesh& mesh) {

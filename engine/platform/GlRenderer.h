@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/GlFunctions.h"
+#include "platform/Platform.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 
@@ -40,8 +41,9 @@ class GlRenderer {
   void FramePresented();
   void ReadPixels(std::vector<RGBA32>& pixels, int width, int height);
 
-  // Draw calls of the last frame (for benchmarks and the debug line).
-  int DrawCalls() const { return m_drawCalls; }
+  // Draw calls and triangles of the last frame (for benchmarks and the frame-rate line).
+  const DrawStats& LastFrameDraws() const { return m_draws; }
+  int DrawCalls() const { return m_draws.drawCalls; }
 
  private:
   struct Program {
@@ -109,7 +111,7 @@ class GlRenderer {
   Vec4 m_planes[6];
   const Program* m_current = nullptr;
   GlState m_state;
-  int m_drawCalls = 0;
+  DrawStats m_draws;
   bool m_errorReported = false;
 
   // Frames in flight. Without a wait nothing holds the CPU back: a software renderer with no

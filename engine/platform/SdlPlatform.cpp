@@ -180,7 +180,7 @@ class SdlPlatform final : public Platform {
     m_renderer->FramePresented();
   }
   std::string Describe() const override { return m_describe; }
-  int DrawCalls() const override { return m_renderer->DrawCalls(); }
+  DrawStats LastFrameDraws() const override { return m_renderer->LastFrameDraws(); }
 
  private:
   void UpdateSize() {
