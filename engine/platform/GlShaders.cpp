@@ -23,6 +23,9 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUV;
 out vec3 vWorld;
+#ifdef OUTLINE
+flat out vec3 vOutline;
+#endif
 #ifdef PARTICLES
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
@@ -36,6 +39,9 @@ void main() {
   vCorner = sign(aNormal.xy);
 #else
   vNormal = uNormalMatrix * aNormal;
+#endif
+#ifdef OUTLINE
+  vOutline = aNormal;
 #endif
   vWorld = world.xyz;
   vColor = aColor;
@@ -64,9 +70,41 @@ uniform vec3 uFogColor;
 in vec2 vCorner;
 uniform int uSoftDisc;  // no texture given: a soft round spot instead of a square
 #endif
+#ifdef OUTLINE
+// Outline quads: the glyph's box in the atlas (texels; x * 4096 + y of its lower and upper corner)
+// in x and y, and the outline's reach in texels in z; 0 in z for the letters and sprites.
+flat in vec3 vOutline;
+const float kDiagonal = 0.70710678;
+const vec2 kDirections[8] = vec2[8](vec2(1.0, 0.0), vec2(kDiagonal, kDiagonal), vec2(0.0, 1.0),
+                                    vec2(-kDiagonal, kDiagonal), vec2(-1.0, 0.0), vec2(-kDiagonal, -kDiagonal),
+                                    vec2(0.0, -1.0), vec2(kDiagonal, -kDiagonal));
+#endif
 out vec4 fragColor;
 void main() {
+#if defined(OUTLINE)
+  vec4 c;
+  if (vOutline.z > 0.0) {
+    // As if the glyph were drawn eight times, moved the reach in eight directions, and blended one
+    // over the other: the coverage left uncovered multiplies. Each tap stays inside the glyph's own
+    // box, whose clear border reads as nothing, so neighbours in the atlas never show.
+    vec2 size = vec2(textureSize(uTex, 0));
+    vec2 boxMin = (vec2(floor(vOutline.x / 4096.0), mod(vOutline.x, 4096.0)) + 0.5) / size;
+    vec2 boxMax = (vec2(floor(vOutline.y / 4096.0), mod(vOutline.y, 4096.0)) - 0.5) / size;
+    vec2 reach = vOutline.z / size;
+    // Each copy's alpha is clamped as the blend clamps a drawn one (a colour above 1 makes it more opaque).
+    float alpha = vColor.a * uColor.a;
+    float uncovered = 1.0;
+    for (int i = 0; i < 8; ++i)
+      uncovered *= 1.0 - clamp(alpha * texture(uTex, clamp(vUV + kDirections[i] * reach, boxMin, boxMax)).a, 0.0, 1.0);
+    c = vec4(vColor.rgb * uColor.rgb, 1.0 - uncovered);
+  } else {
+    c = vColor * uColor * texture(uTex, vUV);
+  }
+#elif defined(TEXTURED)
   vec4 c = vColor * uColor * texture(uTex, vUV);
+#else
+  vec4 c = vColor * uColor;
+#endif
 #ifdef PARTICLES
   if (uSoftDisc != 0) c.a *= 1.0 - smoothstep(0.5, 1.0, length(vCorner));
 #endif
@@ -110,10 +148,24 @@ const char* Define(ShaderKind kind) {
   return "#define FALLBACK\n";
 }
 
+const char* Define(ShaderVariant variant) {
+  switch (variant) {
+    case ShaderVariant::Untextured: return "";
+    case ShaderVariant::Textured: return "#define TEXTURED\n";
+    case ShaderVariant::OutlinedText: return "#define TEXTURED\n#define OUTLINE\n";
+    case ShaderVariant::Count: break;
+  }
+  return "";
+}
+
 }  // namespace
 
-std::string Vertex(ShaderKind kind) { return std::string(Define(kind)) + kVertex; }
-std::string Fragment(ShaderKind kind) { return std::string(Define(kind)) + kFragment; }
+std::string Vertex(ShaderKind kind, ShaderVariant variant) {
+  return std::string(Define(kind)) + Define(variant) + kVertex;
+}
+std::string Fragment(ShaderKind kind, ShaderVariant variant) {
+  return std::string(Define(kind)) + Define(variant) + kFragment;
+}
 
 const char* SkyVertex() {
   return R"(

@@ -6,14 +6,26 @@
 
 #include "render/Material.h"
 
+namespace qw {
+
+// The forms each shader kind is compiled in. Untextured: the material has no texture, so nothing
+// is sampled (a white texture read per pixel cost the software renderer a filtered fetch for
+// nothing). Textured: the material's texture times the colours. OutlinedText (the UI shader only):
+// textured, and quads whose normal carries a glyph's atlas box and an outline reach (see
+// Text.h) draw the glyph's dark edge in one pass, taking the coverage in eight directions.
+enum class ShaderVariant { Untextured, Textured, OutlinedText, Count };
+
+}  // namespace qw
+
 namespace qw::GlShaders {
 
 // The version line (and precision) for the context in use.
 const char* Header(bool es);
+
 // Vertex and fragment source of a material shader kind (ShaderKind::Count gives the fallback:
-// unlit magenta, for shaders nobody knows).
-std::string Vertex(ShaderKind kind);
-std::string Fragment(ShaderKind kind);
+// unlit magenta, for shaders nobody knows) in one of its variants.
+std::string Vertex(ShaderKind kind, ShaderVariant variant);
+std::string Fragment(ShaderKind kind, ShaderVariant variant);
 // The sky gradient of cameras that clear to the sky: a grid of quads at the far plane, coloured
 // per vertex, drawn after the opaque pass so that covered pixels fail the depth test.
 const char* SkyVertex();

@@ -181,3 +181,34 @@ TEST_F(ShaderTest, DecalsTakeTheirTintAndLieWhereTheirMeshPutsThem) {
   decal.SetColor("_TintColor", RGBA{1, 0, 0, 0});
   ExpectNear({0, 0, 255}, Centre(), 1, "a tint faded to nothing leaves the water showing");
 }
+
+TEST_F(ShaderTest, EveryShaderGivesAnUntexturedMaterialTheColourAWhiteTextureWouldGive) {
+  // Without a texture a material is drawn by its shader's untextured program, which samples
+  // nothing; with the white texture by the textured one. Both must show the same colour, over a
+  // grey background that blended kinds let through, with a light on for the lit ones.
+  Light& sun = World().CreateNode("Sun").AddComponent<Light>();
+  sun.Color = RGBA{1, 0.9f, 0.8f, 1};
+  sun.Intensity = 0.6f;
+  AddQuad(9, "Unlit", 6).SetColor(RGBA{0.3f, 0.3f, 0.3f});
+  struct Case {
+    const char* shader;
+    BlendMode blend;
+  };
+  const Case cases[] = {
+      {"Lit", BlendMode::Opaque},  {"Unlit", BlendMode::Opaque}, {"VertexColorTransparent", BlendMode::Alpha},
+      {"Water", BlendMode::Alpha}, {"Decal", BlendMode::Alpha},  {"Particles", BlendMode::Additive},
+      {"UI", BlendMode::Alpha},
+  };
+  for (const Case& c : cases) {
+    Material& m = AddQuad(5, c.shader);
+    m.Blend = c.blend;
+    m.SetColor(RGBA{0.2f, 0.6f, 0.9f, 0.7f});
+    m.SetColor("_TintColor", RGBA{0.9f, 0.5f, 0.1f, 0.6f});
+    const RGBA32 untextured = Centre();
+    m.SetMainTexture(&Textures::White());
+    const RGBA32 textured = Centre();
+    ExpectNear(textured, untextured, 1, c.shader);
+    EXPECT_NE((RGBA32{77, 77, 77, 255}), untextured) << c.shader << ": the quad shows";
+    lastQuad->SetActive(false);
+  }
+}
