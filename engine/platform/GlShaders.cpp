@@ -6,6 +6,13 @@ const char* Header(bool es) { return es ? "#version 300 es\nprecision highp floa
 
 namespace {
 
+// What each pixel works out is kept to what changes across a face: the software renderer pays
+// for every operation and every interpolated value once per pixel. Lit surfaces are lit per vertex
+// (the diffuse light of a flat face is the same at its corners; over a curved one it is blended
+// between them), the fog's share is worked out per vertex (the distance changes smoothly over a
+// face), and only textured variants carry texture coordinates. Water keeps its light per pixel,
+// where its highlight moves.
+//
 // Particles: each quad comes as four vertices at the particle's centre, with the corner's offset
 // (half the size, signed) in normal.xy. The offset is laid along the camera's right and up, so
 // every camera sees the quad face on. Other meshes have no such offset (their normals lie along
@@ -18,11 +25,24 @@ in vec2 aUV;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-uniform vec4 uTexST;  // scale in xy, offset in zw
-out vec3 vNormal;
+uniform vec3 uLightDir;    // the direction the light travels
+uniform vec3 uLightColor;  // colour x intensity (black when the scene has no light)
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
 out vec4 vColor;
+#ifdef TEXTURED
+uniform vec4 uTexST;  // scale in xy, offset in zw
 out vec2 vUV;
-out vec3 vWorld;
+#endif
+#ifdef FOG
+// Distance fog: start in x and 1 / (end - start) in y (0 there: no fog).
+uniform vec2 uFog;
+out float vFog;
+#endif
+#ifdef WATER
+out vec3 vNormal;
+out vec3 vToEye;
+#endif
 #ifdef OUTLINE
 flat out vec3 vOutline;
 #endif
@@ -35,36 +55,50 @@ void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
 #ifdef PARTICLES
   world.xyz += uCameraRight * aNormal.x + uCameraUp * aNormal.y;
-  vNormal = vec3(0.0);
   vCorner = sign(aNormal.xy);
-#else
+#endif
+  vColor = aColor;
+#ifdef LIT
+  // Meshes without normals come out with zero normals: light them fully rather than black.
+  vec3 normal = uNormalMatrix * aNormal;
+  float len = length(normal);
+  vec3 n = len > 1e-5 ? normal / len : -uLightDir;
+  vColor.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+#endif
+#ifdef WATER
   vNormal = uNormalMatrix * aNormal;
+  vToEye = uCameraPos - world.xyz;
+#endif
+#ifdef FOG
+  vFog = clamp((length(world.xyz - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+#endif
+#ifdef TEXTURED
+  vUV = aUV * uTexST.xy + uTexST.zw;
 #endif
 #ifdef OUTLINE
   vOutline = aNormal;
 #endif
-  vWorld = world.xyz;
-  vColor = aColor;
-  vUV = aUV * uTexST.xy + uTexST.zw;
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* kFragment = R"(
-in vec3 vNormal;
 in vec4 vColor;
-in vec2 vUV;
-in vec3 vWorld;
 uniform vec4 uColor;
+#ifdef TEXTURED
+in vec2 vUV;
 uniform sampler2D uTex;
-uniform vec3 uLightDir;    // the direction the light travels
-uniform vec3 uLightColor;  // colour x intensity (black when the scene has no light)
-uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
+#endif
 #ifdef FOG
-// Distance fog: start in x and 1 / (end - start) in y (0 there: no fog), its colour in uFogColor.
-uniform vec2 uFog;
+in float vFog;
 uniform vec3 uFogColor;
+#endif
+#ifdef WATER
+in vec3 vNormal;
+in vec3 vToEye;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
 #endif
 #ifdef PARTICLES
 in vec2 vCorner;
@@ -108,23 +142,24 @@ void main() {
 #ifdef PARTICLES
   if (uSoftDisc != 0) c.a *= 1.0 - smoothstep(0.5, 1.0, length(vCorner));
 #endif
-#if defined(LIT) || defined(WATER)
+#ifdef WATER
   // Meshes without normals come out with zero normals: light them fully rather than black.
   float len = length(vNormal);
   vec3 n = len > 1e-5 ? vNormal / len : -uLightDir;
   float diffuse = max(dot(n, -uLightDir), 0.0);
-  vec3 light = uAmbient + uLightColor * diffuse;
-#ifdef WATER
-  vec3 toEye = normalize(uCameraPos - vWorld);
-  vec3 h = normalize(toEye - uLightDir);
-  c.rgb = c.rgb * light + uLightColor * pow(max(dot(n, h), 0.0), 48.0) * 0.35;
-#else
-  c.rgb *= light;
-#endif
+  vec3 h = normalize(normalize(vToEye) - uLightDir);
+  // The highlight's power 48 by squaring (s^3, then doubled four times): pow is a logarithm and an
+  // exponential per pixel on a software renderer.
+  float s = max(dot(n, h), 0.0);
+  s = s * s * s;
+  s *= s;
+  s *= s;
+  s *= s;
+  s *= s;
+  c.rgb = c.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * s * 0.35;
 #endif
 #ifdef FOG
-  float fog = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
-  c.rgb = mix(c.rgb, uFogColor, fog);
+  c.rgb = mix(c.rgb, uFogColor, vFog);
 #endif
 #ifdef FALLBACK
   c = vec4(1.0, 0.0, 1.0, 1.0);

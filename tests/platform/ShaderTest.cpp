@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/App.h"
 #include "platform/RenderSupport.h"
 #include "render/Camera.h"
@@ -211,4 +213,30 @@ TEST_F(ShaderTest, EveryShaderGivesAnUntexturedMaterialTheColourAWhiteTextureWou
     EXPECT_NE((RGBA32{77, 77, 77, 255}), untextured) << c.shader << ": the quad shows";
     lastQuad->SetActive(false);
   }
+}
+
+TEST_F(ShaderTest, ALitFaceShowsTheLightByItsAngleToItAndAFaceWithoutNormalsIsFullyLit) {
+  // Lit surfaces are lit at their corners: a flat face's corners share its normal, so the whole
+  // face shows ambient + light x cos(angle), as it did when each pixel worked it out.
+  Light& sun = World().CreateNode("Sun").AddComponent<Light>();  // shining along +z, into the quad
+  sun.Color = RGBA{1, 1, 1, 1};
+  sun.Intensity = 0.75f;
+  Material& m = AddQuad(5, "Lit");
+  m.SetColor(RGBA{0.2f, 0.4f, 0.8f});
+  m.Cull = CullMode::Off;
+  for (float degrees : {0.0f, 30.0f, 60.0f, 75.0f}) {
+    lastQuad->SetLocalRotation(glm::angleAxis(glm::radians(degrees), Dir::Up));
+    const float light = 0.25f + 0.75f * std::cos(glm::radians(degrees));
+    auto level = [&](float c) { return static_cast<std::uint8_t>(std::lround(255 * c * light)); };
+    ExpectNear({level(0.2f), level(0.4f), level(0.8f)}, Centre(), 2, "turned from the light");
+  }
+  // A mesh with no normals (all zero) is lit fully rather than left black.
+  Mesh flat;
+  const Vec3 corners[] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+  const std::uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+  flat.SetVertices(corners);
+  flat.SetTriangles(triangles);
+  lastQuad->SetLocalRotation(kIdentity);
+  lastQuad->GetComponent<MeshFilter>()->SetMesh(&flat);
+  ExpectNear({51, 102, 204}, Centre(), 2, "no normals: ambient + the whole light");
 }
