@@ -152,6 +152,7 @@ void GlRenderer::BuildPrograms() {
     m_skyInvViewProj = m_gl.GetUniformLocation(m_sky, "uInvViewProj");
     m_skyTop = m_gl.GetUniformLocation(m_sky, "uTop");
     m_skyHorizon = m_gl.GetUniformLocation(m_sky, "uHorizon");
+    m_skyHorizonLine = m_gl.GetUniformLocation(m_sky, "uHorizonLine");
   }
 }
 
@@ -318,6 +319,10 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
 
 void GlRenderer::DrawSky(const RenderSettings& settings) {
   if (!m_sky) return;
+  const Mat4 inv = glm::inverse(m_viewProj);
+  const Vec3 horizonLine = GlShaders::SkyHorizonLine(inv);
+  // A camera looking down at the ground sees no sky: the clear left the horizon colour.
+  if (!GlShaders::SkyShows(horizonLine)) return;
   // Behind everything opaque: depth 1 passes only where the cleared depth is left, and writes
   // nothing, so the transparent pass after it blends over the sky.
   m_gl.Enable(GL_DEPTH_TEST);
@@ -325,8 +330,8 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   m_gl.Disable(GL_CULL_FACE);
   m_gl.DepthMask(GL_FALSE);
   m_gl.UseProgram(m_sky);
-  Mat4 inv = glm::inverse(m_viewProj);
   m_gl.UniformMatrix4fv(m_skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
+  m_gl.Uniform3fv(m_skyHorizonLine, 1, &horizonLine[0]);
   Vec4 top = settings.SkyTop.ToVec4(), horizon = settings.SkyHorizon.ToVec4();
   m_gl.Uniform4fv(m_skyTop, 1, &top[0]);
   m_gl.Uniform4fv(m_skyHorizon, 1, &horizon[0]);

@@ -102,7 +102,7 @@ class GlRenderer {
   std::uint32_t m_context;
   Program m_programs[static_cast<int>(ShaderKind::Count) + 1][static_cast<int>(ShaderVariant::Count)];
   unsigned m_sky = 0;
-  int m_skyInvViewProj = -1, m_skyTop = -1, m_skyHorizon = -1;
+  int m_skyInvViewProj = -1, m_skyTop = -1, m_skyHorizon = -1, m_skyHorizonLine = -1;
   unsigned m_emptyVao = 0;
   Material m_default{"Lit", "Default"};
 

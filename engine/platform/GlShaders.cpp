@@ -1,5 +1,7 @@
 #include "platform/GlShaders.h"
 
+#include <cmath>
+
 namespace qw::GlShaders {
 
 const char* Header(bool es) { return es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n"; }
@@ -206,20 +208,35 @@ const char* SkyVertex() {
   return R"(
 // A grid of kColumns x kRows quads over the screen at the far plane, made from the vertex index
 // alone. Each vertex works out its view direction and colour; the pixels only blend the colours.
+// Below the horizon the gradient is the horizon colour, which the clear has already left: a quad
+// with no corner above it is dropped (its corners moved outside the view), so a camera looking
+// down fills only the band of sky it sees.
 const int kColumns = 8;
 const int kRows = 32;
 const int kCornerX[6] = int[6](0, 0, 1, 0, 1, 1);
 const int kCornerY[6] = int[6](0, 1, 1, 0, 1, 0);
 uniform mat4 uInvViewProj;
+// The height of the view direction through screen point p (-1..1), up to a positive factor:
+// dot(uHorizonLine, vec3(p, 1)) (see GlShaders.h).
+uniform vec3 uHorizonLine;
 uniform vec4 uTop;
 uniform vec4 uHorizon;
 out vec4 vColor;
+float Height(vec2 p) { return dot(uHorizonLine, vec3(p, 1.0)); }
 void main() {
   int quad = gl_VertexID / 6;
   int corner = gl_VertexID - quad * 6;
-  int column = quad - (quad / kColumns) * kColumns + kCornerX[corner];
-  int row = quad / kColumns + kCornerY[corner];
-  vec2 p = vec2(float(column) / float(kColumns), float(row) / float(kRows)) * 2.0 - 1.0;
+  int column0 = quad - (quad / kColumns) * kColumns;
+  int row0 = quad / kColumns;
+  vec2 cell = vec2(2.0 / float(kColumns), 2.0 / float(kRows));
+  vec2 low = vec2(float(column0), float(row0)) * cell - 1.0;
+  vec2 high = low + cell;
+  if (max(max(Height(low), Height(high)), max(Height(vec2(low.x, high.y)), Height(vec2(high.x, low.y)))) <= 0.0) {
+    vColor = uHorizon;
+    gl_Position = vec4(0.0, 0.0, 2.0, 1.0);  // beyond the far plane: clipped, never rasterised
+    return;
+  }
+  vec2 p = vec2(float(column0 + kCornerX[corner]) / float(kColumns), float(row0 + kCornerY[corner]) / float(kRows)) * 2.0 - 1.0;
   vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
   vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
   vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
@@ -239,5 +256,20 @@ void main() { fragColor = vColor; }
 }
 
 int SkyVertexCount() { return 8 * 32 * 6; }
+
+Vec3 SkyHorizonLine(const Mat4& inverseViewProjection) {
+  auto height = [&](float x, float y) {
+    const Vec4 nearPoint = inverseViewProjection * Vec4(x, y, -1.0f, 1.0f);
+    const Vec4 farPoint = inverseViewProjection * Vec4(x, y, 1.0f, 1.0f);
+    return farPoint.y / farPoint.w - nearPoint.y / nearPoint.w;
+  };
+  const float c = height(0.0f, 0.0f);
+  return {height(1.0f, 0.0f) - c, height(0.0f, 1.0f) - c, c};
+}
+
+bool SkyShows(const Vec3& line) {
+  // The highest corner of the screen: the line is linear, so no point of the screen is higher.
+  return std::fabs(line.x) + std::fabs(line.y) + line.z > 0.0f;
+}
 
 }  // namespace qw::GlShaders

@@ -27,10 +27,18 @@ const char* Header(bool es);
 std::string Vertex(ShaderKind kind, ShaderVariant variant);
 std::string Fragment(ShaderKind kind, ShaderVariant variant);
 // The sky gradient of cameras that clear to the sky: a grid of quads at the far plane, coloured
-// per vertex, drawn after the opaque pass so that covered pixels fail the depth test.
+// per vertex, drawn after the opaque pass so that covered pixels fail the depth test. Quads with
+// no corner above the horizon are dropped (the clear colour is the horizon's).
 const char* SkyVertex();
 const char* SkyFragment();
 // Vertices of the sky's grid (drawn as triangles, no vertex data).
 int SkyVertexCount();
+// The line (a, b, c) whose a * x + b * y + c at screen point (x, y) (-1..1 both ways) has the sign
+// of the height of the view direction through that point: above the horizon where positive. The
+// direction from the near to the far plane is linear in the screen point, up to a positive factor,
+// for a perspective camera as for an orthographic one.
+Vec3 SkyHorizonLine(const Mat4& inverseViewProjection);
+// Whether any of the screen lies above that line (if not, the sky need not be drawn at all).
+bool SkyShows(const Vec3& horizonLine);
 
 }  // namespace qw::GlShaders
