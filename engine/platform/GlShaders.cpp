@@ -12,14 +12,18 @@ namespace {
 // for every operation and every interpolated value once per pixel. Lit surfaces are lit per vertex
 // (the diffuse light of a flat face is the same at its corners; over a curved one it is blended
 // between them), the fog's share is worked out per vertex (the distance changes smoothly over a
-// face), and only textured variants carry texture coordinates. Water keeps its light per pixel,
-// where its highlight moves.
+// face), and only textured variants carry texture coordinates. An untextured surface's whole
+// colour (vertex colour, material colour, light and fog) is known at its corners, so its pixels
+// only blend one interpolated colour. Water keeps its light per pixel, where its highlight moves.
 //
 // Particles: each quad comes as four vertices at the particle's centre, with the corner's offset
 // (half the size, signed) in normal.xy. The offset is laid along the camera's right and up, so
 // every camera sees the quad face on. Other meshes have no such offset (their normals lie along
 // z, or are zero) and draw as they are.
 const char* kVertex = R"(
+#if !defined(TEXTURED) && !defined(WATER)
+#define CORNER_COLOUR
+#endif
 in vec3 aPosition;
 in vec3 aNormal;
 in vec4 aColor;
@@ -39,7 +43,14 @@ out vec2 vUV;
 #ifdef FOG
 // Distance fog: start in x and 1 / (end - start) in y (0 there: no fog).
 uniform vec2 uFog;
+#ifdef CORNER_COLOUR
+uniform vec3 uFogColor;
+#else
 out float vFog;
+#endif
+#endif
+#ifdef CORNER_COLOUR
+uniform vec4 uColor;
 #endif
 #ifdef WATER
 out vec3 vNormal;
@@ -72,7 +83,17 @@ void main() {
   vToEye = uCameraPos - world.xyz;
 #endif
 #ifdef FOG
-  vFog = clamp((length(world.xyz - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+  float fog = clamp((length(world.xyz - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+#endif
+#ifdef CORNER_COLOUR
+  // Untextured, the whole colour is known at the corners: the material's colour and the fog are
+  // mixed in there, and each pixel only blends its corners' colours.
+  vColor *= uColor;
+#ifdef FOG
+  vColor.rgb = mix(vColor.rgb, uFogColor, fog);
+#endif
+#elif defined(FOG)
+  vFog = fog;
 #endif
 #ifdef TEXTURED
   vUV = aUV * uTexST.xy + uTexST.zw;
@@ -85,13 +106,16 @@ void main() {
 )";
 
 const char* kFragment = R"(
+#if !defined(TEXTURED) && !defined(WATER)
+#define CORNER_COLOUR
+#endif
 in vec4 vColor;
 uniform vec4 uColor;
 #ifdef TEXTURED
 in vec2 vUV;
 uniform sampler2D uTex;
 #endif
-#ifdef FOG
+#if defined(FOG) && !defined(CORNER_COLOUR)
 in float vFog;
 uniform vec3 uFogColor;
 #endif
@@ -138,6 +162,8 @@ void main() {
   }
 #elif defined(TEXTURED)
   vec4 c = vColor * uColor * texture(uTex, vUV);
+#elif defined(CORNER_COLOUR)
+  vec4 c = vColor;
 #else
   vec4 c = vColor * uColor;
 #endif
@@ -160,7 +186,7 @@ void main() {
   s *= s;
   c.rgb = c.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * s * 0.35;
 #endif
-#ifdef FOG
+#if defined(FOG) && !defined(CORNER_COLOUR)
   c.rgb = mix(c.rgb, uFogColor, vFog);
 #endif
 #ifdef FALLBACK
