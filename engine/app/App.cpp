@@ -72,6 +72,7 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
     m_options.dataDir = m_replayData.string();
   }
   if (!m_platform) m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
+  if (m_options.frames >= 0) m_frameStats.emplace(m_options.frames);
   // The engine's own components are always there.
   RegisterRenderComponents(m_registry);
   RegisterPhysicsComponents(m_registry);
@@ -223,6 +224,7 @@ bool App::RunOneFrame() {
     m_platform->Present();
     return true;
   }
+  if (m_frameStats) m_frameStats->BeginFrame(FrameStats::Now());
   m_world->Step(m_replay ? ReplayFrame() : NextFrameTime());
   if (const char* shown = m_launch.TakeShownNote()) LogShown(shown);
   if (m_options.logStats > 0 && m_world->GetTime().GameTime() >= m_nextStats) {
@@ -241,6 +243,7 @@ bool App::RunOneFrame() {
   m_presentedFrame = frame;
   m_presentedAt = StartUpClock::SecondsSinceStart();
   if (frame == 1) StartUpClock::LogMoment("frame 1 drawn");
+  if (m_frameStats) m_frameStats->EndFrame(FrameStats::Now(), m_platform->LastFrameDraws());
   return true;
 }
 
@@ -300,6 +303,8 @@ void App::LogStats(const char* when) const {
 void App::EndRun() {
   if (m_options.logStats > 0) LogStats(" at the end");
   m_exitHash = StateHash();
+  if (m_frameStats)
+    if (std::string line = m_frameStats->Line(); !line.empty()) Log::Info(line);
   if (m_recorder || m_replay) Log::Info("State hash: ", FormatStateHash(*m_exitHash));
   if (m_recorder) {
     WriteRecording();

@@ -12,6 +12,7 @@
 #include "app/AppOptions.h"
 #include "app/FrameClock.h"
 #include "app/FramePacer.h"
+#include "app/FrameStats.h"
 #include "input/Input.h"
 #include "input/InputRecorder.h"
 #include "platform/Platform.h"
@@ -66,6 +67,8 @@ class App {
   // the quit hooks; printed as "State hash: <16 hex digits>" when recording or replaying).
   std::uint64_t StateHash() const;
   std::optional<std::uint64_t> ExitStateHash() const { return m_exitHash; }
+  // Runs with --frames: what the frames so far cost (nullptr without a frame limit).
+  const FrameStats* Stats() const { return m_frameStats ? &*m_frameStats : nullptr; }
   // The run being recorded (--record), or nullptr.
   const InputRecorder* Recorder() const { return m_recorder.get(); }
 
@@ -116,6 +119,8 @@ class App {
   // --log-stats: when the run started (real time) and the game time of the next line.
   std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
   double m_nextStats = 0;
+  // Runs with a frame limit: their frame rate, CPU and draws, logged as one line at the end.
+  std::optional<FrameStats> m_frameStats;
 };
 
 // The whole program: parses argv, starts the app and runs it; returns the process exit status

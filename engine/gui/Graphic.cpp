@@ -19,21 +19,24 @@ void UiVertexBuffer::Clear() {
   positions.clear();
   uvs.clear();
   colors.clear();
+  normals.clear();
   for (auto& list : indices) list.clear();
 }
 
-std::uint32_t UiVertexBuffer::AddVertex(Vec2 position, Vec2 uv, const RGBA& color) {
+std::uint32_t UiVertexBuffer::AddVertex(Vec2 position, Vec2 uv, const RGBA& color, const Vec3& normal) {
   positions.emplace_back(position.x, position.y, 0.0f);
+  normals.push_back(normal);
   uvs.push_back(uv);
   colors.push_back(color);
   return static_cast<std::uint32_t>(positions.size() - 1);
 }
 
-void UiVertexBuffer::AddQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, const RGBA& color, int subMesh) {
-  const std::uint32_t bl = AddVertex(min, uvMin, color);
-  const std::uint32_t tl = AddVertex({min.x, max.y}, {uvMin.x, uvMax.y}, color);
-  const std::uint32_t tr = AddVertex(max, uvMax, color);
-  const std::uint32_t br = AddVertex({max.x, min.y}, {uvMax.x, uvMin.y}, color);
+void UiVertexBuffer::AddQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, const RGBA& color, int subMesh,
+                             const Vec3& normal) {
+  const std::uint32_t bl = AddVertex(min, uvMin, color, normal);
+  const std::uint32_t tl = AddVertex({min.x, max.y}, {uvMin.x, uvMax.y}, color, normal);
+  const std::uint32_t tr = AddVertex(max, uvMax, color, normal);
+  const std::uint32_t br = AddVertex({max.x, min.y}, {uvMax.x, uvMin.y}, color, normal);
   AddTriangle(bl, tl, tr, subMesh);
   AddTriangle(bl, tr, br, subMesh);
 }
@@ -90,6 +93,7 @@ void Graphic::ReserveQuads(int firstQuads, int secondQuads) {
   m_vertices.positions.reserve(vertices);
   m_vertices.uvs.reserve(vertices);
   m_vertices.colors.reserve(vertices);
+  m_vertices.normals.reserve(vertices);
   m_mesh.Reserve(static_cast<int>(vertices), 0);
   for (int i = 0; i < UiVertexBuffer::kMaxSubMeshes; ++i) {
     m_vertices.indices[i].reserve(static_cast<std::size_t>(6 * quads[i]));
@@ -99,6 +103,10 @@ void Graphic::ReserveQuads(int firstQuads, int secondQuads) {
 
 void Graphic::SetTexture(const Texture* texture, int subMesh) {
   if (subMesh >= 0 && subMesh < UiVertexBuffer::kMaxSubMeshes) m_materials[subMesh].SetMainTexture(texture);
+}
+
+void Graphic::SetMaterialFloat(std::string_view name, float value, int subMesh) {
+  if (subMesh >= 0 && subMesh < UiVertexBuffer::kMaxSubMeshes) m_materials[subMesh].SetFloat(name, value);
 }
 
 void Graphic::SetRenderQueue(int queue) {
@@ -163,6 +171,7 @@ void Graphic::Rebuild() {
   m_mesh.SetVertices(m_vertices.positions);
   m_mesh.SetUVs(m_vertices.uvs);
   m_mesh.SetColors(m_vertices.colors);
+  m_mesh.SetNormals(m_vertices.normals);
   m_subMeshes = 1;
   for (int i = 0; i < UiVertexBuffer::kMaxSubMeshes; ++i) {
     m_mesh.SetTriangles(m_vertices.indices[i], i);

@@ -47,12 +47,16 @@ struct UiVertexBuffer {
   std::vector<Vec3> positions;
   std::vector<Vec2> uvs;
   std::vector<RGBA> colors;
+  // Data the shader reads besides the colours (zero for most graphics): text's one-pass outline
+  // quads carry their glyph's atlas box and the outline's reach here (see Text.h).
+  std::vector<Vec3> normals;
   std::vector<std::uint32_t> indices[kMaxSubMeshes];
 
   void Clear();
-  std::uint32_t AddVertex(Vec2 position, Vec2 uv, const RGBA& color);
+  std::uint32_t AddVertex(Vec2 position, Vec2 uv, const RGBA& color, const Vec3& normal = Vec3(0.0f));
   // A rectangle from min to max (local x, y) with texture coordinates uvMin..uvMax, clockwise on screen.
-  void AddQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, const RGBA& color = RGBA(1, 1, 1, 1), int subMesh = 0);
+  void AddQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, const RGBA& color = RGBA(1, 1, 1, 1), int subMesh = 0,
+               const Vec3& normal = Vec3(0.0f));
   void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, int subMesh = 0);
 };
 
@@ -110,6 +114,9 @@ class Graphic : public Component {
   // Makes room for a mesh of this many quads in each sub-mesh, so that building one no larger never
   // allocates. Awake makes room for the nine quads of a sliced image.
   void ReserveQuads(int firstQuads, int secondQuads = 0);
+  // A float property of sub-mesh i's material, for the shader (set it from Awake, after Graphic's:
+  // the first set of a name allocates).
+  void SetMaterialFloat(std::string_view name, float value, int subMesh = 0);
 
  private:
   void Rebuild();

@@ -47,6 +47,7 @@ void Text::SetText(std::string_view value) {
 
 void Text::Awake() {
   Graphic::Awake();
+  SetMaterialFloat("_Outline", 1.0f);  // the UI shader's one-pass outlines (ignored in the world)
   ResolveFont();
   Reserve(Value);
 }
@@ -243,17 +244,42 @@ void Text::Populate(UiVertexBuffer& vb, const UiRect& rect) {
   SetTexture(&atlas.GetTexture(), 0);
   SetTexture(m_spriteTexture, 1);
 
-  if (m_built.outlineWidth > 0.0f && OutlineColor.a > 0.0f)
-    for (Vec2 direction : kOutlineDirections) {
-      const Vec2 offset = direction * m_built.outlineWidth;
-      for (const Quad& q : m_quads)
-        if (q.kind == Quad::Kind::Glyph) vb.AddQuad(q.min + offset, q.max + offset, q.uvMin, q.uvMax, OutlineColor);
+  if (m_built.outlineWidth > 0.0f && OutlineColor.a > 0.0f) {
+    if (m_built.worldSpace) {
+      // The world's shaders know no outline: eight moved copies under the letters.
+      for (Vec2 direction : kOutlineDirections) {
+        const Vec2 offset = direction * m_built.outlineWidth;
+        for (const Quad& q : m_quads)
+          if (q.kind == Quad::Kind::Glyph) vb.AddQuad(q.min + offset, q.max + offset, q.uvMin, q.uvMax, OutlineColor);
+      }
+    } else {
+      // One quad per glyph, grown by the outline's width, that the UI shader fills with the eight
+      // copies' coverage in one pass: the glyph's box in the atlas (whole texels, packed as
+      // x * 4096 + y, exact in a float for atlases up to 4096 wide) and the reach in texels ride in
+      // the normal. Each outline is still under every letter, as the copies were.
+      const Vec2 texels(static_cast<float>(atlas.GetTexture().Width()),
+                        static_cast<float>(atlas.GetTexture().Height()));
+      auto pack = [&](Vec2 uv) { return std::round(uv.x * texels.x) * 4096.0f + std::round(uv.y * texels.y); };
+      const Vec2 grow(m_built.outlineWidth);
+      for (const Quad& q : m_quads) {
+        if (q.kind != Quad::Kind::Glyph || !(q.max.x > q.min.x) || !(q.max.y > q.min.y)) continue;
+        const Vec2 uvPerUnit = (q.uvMax - q.uvMin) / (q.max - q.min);
+        const float reach = m_built.outlineWidth * uvPerUnit.x * texels.x;
+        vb.AddQuad(q.min - grow, q.max + grow, q.uvMin - grow * uvPerUnit, q.uvMax + grow * uvPerUnit, OutlineColor, 0,
+                   Vec3(pack(q.uvMin), pack(q.uvMax), reach));
+      }
     }
+  }
   const RGBA fill(Color.r, Color.g, Color.b, 1.0f);  // the alpha is the material's (fades rebuild nothing)
   for (const Quad& q : m_quads)
     if (q.kind == Quad::Kind::Glyph) vb.AddQuad(q.min, q.max, q.uvMin, q.uvMax, fill);
   for (const Quad& q : m_quads)
     if (q.kind == Quad::Kind::Sprite) vb.AddQuad(q.min, q.max, q.uvMin, q.uvMax, RGBA(1, 1, 1, 1), 1);
+}
+
+bool Text::InWorldSpace() const {
+  const Canvas* canvas = GetCanvas();
+  return canvas && canvas->IsWorldSpace();
 }
 
 int Text::BucketNow() const {
@@ -264,7 +290,7 @@ int Text::BucketNow() const {
 bool Text::SameAsBuilt() const {
   if (m_built.value != Value || m_built.font != Font.Get() || m_built.fontSize != SizeOf(FontSize) ||
       m_built.outlineWidth != SizeOf(OutlineWidth) || m_built.bucket != BucketNow() || m_built.alignment != Alignment ||
-      m_built.wrap != Wrap || !SameRgb(m_built.outlineColor, OutlineColor) ||
+      m_built.wrap != Wrap || m_built.worldSpace != InWorldSpace() || !SameRgb(m_built.outlineColor, OutlineColor) ||
       !Same(m_built.outlineColor.a, OutlineColor.a) || !SameRgb(m_built.color, Color) ||
       m_built.spriteSets.size() != SpriteSets.size())
     return false;
@@ -281,6 +307,7 @@ void Text::RememberBuilt() {
   m_built.bucket = BucketNow();
   m_built.alignment = Alignment;
   m_built.wrap = Wrap;
+  m_built.worldSpace = InWorldSpace();
   m_built.color = Color;
   m_built.outlineColor = OutlineColor;
   m_built.spriteSets.clear();

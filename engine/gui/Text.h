@@ -1,8 +1,11 @@
 #pragma once
 // A label: Value drawn in Font at FontSize canvas units, laid out in its RectTransform's rect by
 // Alignment, broken at spaces when Wrap is on (a word wider than the rect breaks between letters;
-// "\n" always breaks). Each glyph is drawn over OutlineColor copies of itself moved OutlineWidth
-// canvas units in eight directions, which gives a dark edge that reads over water and sky.
+// "\n" always breaks). Each glyph is drawn over an OutlineColor edge: what copies of itself moved
+// OutlineWidth canvas units in eight directions would cover, which reads over water and sky. On the
+// screen that edge is one quad per glyph, grown by OutlineWidth, that the UI shader fills from
+// eight taps of the atlas (its normal carries the glyph's atlas box and the reach in texels); below
+// a world-space canvas, whose shaders know no outline, it is the eight moved copies themselves.
 //
 // Inline sprites: <sprite="NAME" index=N> (see RichText.h) draws sprite N of the set in SpriteSets
 // whose path, or the last name in it, is NAME ("sprites/coin_icon" answers to "coin_icon"). It is one line
@@ -138,6 +141,7 @@ class Text : public Graphic {
   void BreakLines(float maxWidth);
   void Layout(const UiRect& rect, const FontAtlas& atlas);
   int BucketNow() const;  // the atlas size the canvas scale picks for FontSize
+  bool InWorldSpace() const;
   bool SameAsBuilt() const;
   void RememberBuilt();
 
@@ -160,6 +164,7 @@ class Text : public Graphic {
     TextAlignment alignment = TextAlignment::MiddleCenter;
     RGBA color, outlineColor;
     bool wrap = false;
+    bool worldSpace = false;  // below a world-space canvas (the outline drawn as copies)
     std::vector<const SpriteSet*> spriteSets;
   } m_built;
 };

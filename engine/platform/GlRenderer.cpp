@@ -53,19 +53,7 @@ GlRenderer::GlRenderer(const GlFunctions& gl, bool es) : m_gl(gl), m_es(es), m_c
   g_liveContext = m_context;
   GpuSlot::SetReleaser(&GlRenderer::ReleaseSlot);
 
-  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k) {
-    // Decals are unlit drawing with the tint as their colour: the same program, not compiled twice.
-    if (k == static_cast<int>(ShaderKind::Decal)) continue;
-    BuildProgram(static_cast<ShaderKind>(k));
-  }
-  m_programs[static_cast<int>(ShaderKind::Decal)] = m_programs[static_cast<int>(ShaderKind::Unlit)];
-  std::string header = GlShaders::Header(m_es);
-  m_sky = Compile((header + GlShaders::SkyVertex()).c_str(), (header + GlShaders::SkyFragment()).c_str(), "sky");
-  if (m_sky) {
-    m_skyInvViewProj = m_gl.GetUniformLocation(m_sky, "uInvViewProj");
-    m_skyTop = m_gl.GetUniformLocation(m_sky, "uTop");
-    m_skyHorizon = m_gl.GetUniformLocation(m_sky, "uHorizon");
-  }
+  BuildPrograms();
   m_gl.GenVertexArrays(1, &m_emptyVao);
   m_opaque.reserve(4096);
   m_transparent.reserve(1024);
@@ -77,7 +65,8 @@ GlRenderer::~GlRenderer() {
   for (GLsync& fence : m_frameFences)
     if (fence) m_gl.DeleteSync(fence);
   for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k)
-    if (k != static_cast<int>(ShaderKind::Decal) && m_programs[k].id) m_gl.DeleteProgram(m_programs[k].id);
+    for (Program& p : m_programs[k])
+      if (k != static_cast<int>(ShaderKind::Decal) && p.id) m_gl.DeleteProgram(p.id);
   if (m_sky) m_gl.DeleteProgram(m_sky);
   if (m_emptyVao) m_gl.DeleteVertexArrays(1, &m_emptyVao);
   // Meshes and textures that outlive the context keep stale handles; the context's end frees them.
@@ -146,11 +135,32 @@ unsigned GlRenderer::Compile(const char* vertex, const char* fragment, const cha
   return program;
 }
 
-void GlRenderer::BuildProgram(ShaderKind kind) {
+void GlRenderer::BuildPrograms() {
+  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k) {
+    const auto kind = static_cast<ShaderKind>(k);
+    // Decals are unlit drawing with the tint as their colour: the same programs, not compiled twice.
+    if (kind == ShaderKind::Decal) continue;
+    BuildProgram(kind, ShaderVariant::Untextured);
+    BuildProgram(kind, ShaderVariant::Textured);
+    if (kind == ShaderKind::UI) BuildProgram(kind, ShaderVariant::OutlinedText);
+  }
+  for (int v = 0; v < static_cast<int>(ShaderVariant::Count); ++v)
+    m_programs[static_cast<int>(ShaderKind::Decal)][v] = m_programs[static_cast<int>(ShaderKind::Unlit)][v];
   std::string header = GlShaders::Header(m_es);
-  std::string vs = header + GlShaders::Vertex(kind);
-  std::string fs = header + GlShaders::Fragment(kind);
-  Program& p = m_programs[static_cast<int>(kind)];
+  m_sky = Compile((header + GlShaders::SkyVertex()).c_str(), (header + GlShaders::SkyFragment()).c_str(), "sky");
+  if (m_sky) {
+    m_skyInvViewProj = m_gl.GetUniformLocation(m_sky, "uInvViewProj");
+    m_skyTop = m_gl.GetUniformLocation(m_sky, "uTop");
+    m_skyHorizon = m_gl.GetUniformLocation(m_sky, "uHorizon");
+    m_skyHorizonLine = m_gl.GetUniformLocation(m_sky, "uHorizonLine");
+  }
+}
+
+void GlRenderer::BuildProgram(ShaderKind kind, ShaderVariant variant) {
+  std::string header = GlShaders::Header(m_es);
+  std::string vs = header + GlShaders::Vertex(kind, variant);
+  std::string fs = header + GlShaders::Fragment(kind, variant);
+  Program& p = ProgramFor(kind, variant);
   p.id = Compile(vs.c_str(), fs.c_str(), kind == ShaderKind::Count ? "fallback" : "material");
   if (!p.id) return;
   p.model = m_gl.GetUniformLocation(p.id, "uModel");
@@ -168,6 +178,11 @@ void GlRenderer::BuildProgram(ShaderKind kind) {
   p.softDisc = m_gl.GetUniformLocation(p.id, "uSoftDisc");
   p.fog = m_gl.GetUniformLocation(p.id, "uFog");
   p.fogColor = m_gl.GetUniformLocation(p.id, "uFogColor");
+}
+
+ShaderVariant GlRenderer::VariantOf(const Material& material, ShaderKind kind) {
+  if (kind == ShaderKind::UI && material.GetFloat("_Outline") > 0.0f) return ShaderVariant::OutlinedText;
+  return material.GetMainTexture() ? ShaderVariant::Textured : ShaderVariant::Untextured;
 }
 
 void GlRenderer::WaitForFrameSlot() {
@@ -203,7 +218,7 @@ void GlRenderer::FramePresented() {
 
 void GlRenderer::Render(RenderScene& scene, int width, int height) {
   WaitForFrameSlot();
-  m_drawCalls = 0;
+  m_draws = DrawStats{};
   m_gl.Viewport(0, 0, width, height);
   m_gl.Enable(GL_DEPTH_TEST);
   m_gl.DepthFunc(GL_LEQUAL);
@@ -278,6 +293,7 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
   std::sort(m_opaque.begin(), m_opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.kind != b.kind) return a.kind < b.kind;
+    if (a.variant != b.variant) return a.variant < b.variant;
     if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
     return a.order < b.order;
   });
@@ -303,6 +319,10 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
 
 void GlRenderer::DrawSky(const RenderSettings& settings) {
   if (!m_sky) return;
+  const Mat4 inv = glm::inverse(m_viewProj);
+  const Vec3 horizonLine = GlShaders::SkyHorizonLine(inv);
+  // A camera looking down at the ground sees no sky: the clear left the horizon colour.
+  if (!GlShaders::SkyShows(horizonLine)) return;
   // Behind everything opaque: depth 1 passes only where the cleared depth is left, and writes
   // nothing, so the transparent pass after it blends over the sky.
   m_gl.Enable(GL_DEPTH_TEST);
@@ -310,14 +330,15 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   m_gl.Disable(GL_CULL_FACE);
   m_gl.DepthMask(GL_FALSE);
   m_gl.UseProgram(m_sky);
-  Mat4 inv = glm::inverse(m_viewProj);
   m_gl.UniformMatrix4fv(m_skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
+  m_gl.Uniform3fv(m_skyHorizonLine, 1, &horizonLine[0]);
   Vec4 top = settings.SkyTop.ToVec4(), horizon = settings.SkyHorizon.ToVec4();
   m_gl.Uniform4fv(m_skyTop, 1, &top[0]);
   m_gl.Uniform4fv(m_skyHorizon, 1, &horizon[0]);
   m_gl.BindVertexArray(m_emptyVao);
   m_gl.DrawArrays(GL_TRIANGLES, 0, GlShaders::SkyVertexCount());
-  ++m_drawCalls;
+  ++m_draws.drawCalls;
+  m_draws.triangles += GlShaders::SkyVertexCount() / 3;
   // The state cache no longer knows what the driver holds.
   m_current = nullptr;
   m_state = GlState{};
@@ -354,6 +375,7 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                     i,
                     material->GetRenderQueue(),
                     material->Kind(),
+                    VariantOf(*material, material->Kind()),
                     depth,
                     static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
                     0,
@@ -376,6 +398,7 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                   drawable->subMesh,
                   material->GetRenderQueue(),
                   material->Kind(),
+                  VariantOf(*material, material->Kind()),
                   glm::dot(at - m_cameraPos, forward),
                   static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
                   drawable->sortOrder,
@@ -413,14 +436,17 @@ void GlRenderer::ApplyState(const Material& material, ShaderKind kind) {
 }
 
 void GlRenderer::Draw(const DrawItem& item) {
-  const Program* program = &m_programs[static_cast<int>(item.kind)];
-  if (!program->id) program = &m_programs[static_cast<int>(ShaderKind::Count)];
+  Program* program = &ProgramFor(item.kind, item.variant);
+  // A program that did not compile draws with the fallback (magenta), textured or not.
+  if (!program->id)
+    program = &ProgramFor(ShaderKind::Count, item.variant == ShaderVariant::Untextured ? ShaderVariant::Untextured
+                                                                                       : ShaderVariant::Textured);
   if (!program->id) return;
   if (program != m_current) {
     m_gl.UseProgram(program->id);
     m_current = program;
     if (program->stamp != m_stamp) {
-      auto& p = m_programs[program - m_programs];
+      Program& p = *program;
       p.stamp = m_stamp;
       m_gl.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &m_viewProj[0][0]);
       m_gl.Uniform3fv(p.lightDir, 1, &m_lightDir[0]);
@@ -468,7 +494,7 @@ void GlRenderer::Draw(const DrawItem& item) {
     Vec4 c = color.ToVec4();
     m_gl.Uniform4fv(program->color, 1, &c[0]);
     const Texture* texture = material.GetMainTexture();
-    BindTexture(texture ? *texture : Textures::White());
+    if (texture) BindTexture(*texture);  // the untextured programs sample nothing
     if (program->softDisc >= 0) m_gl.Uniform1i(program->softDisc, texture ? 0 : 1);
   }
 
@@ -479,7 +505,8 @@ void GlRenderer::Draw(const DrawItem& item) {
   const auto count = static_cast<GLsizei>(item.mesh->Triangles(item.subMesh).size());
   m_gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                     reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));  // NOLINT
-  ++m_drawCalls;
+  ++m_draws.drawCalls;
+  m_draws.triangles += count / 3;
 }
 
 bool GlRenderer::Upload(const Mesh& mesh) {

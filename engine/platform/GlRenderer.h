@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/GlFunctions.h"
+#include "platform/GlShaders.h"
+#include "platform/Platform.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 
@@ -40,8 +42,9 @@ class GlRenderer {
   void FramePresented();
   void ReadPixels(std::vector<RGBA32>& pixels, int width, int height);
 
-  // Draw calls of the last frame (for benchmarks and the debug line).
-  int DrawCalls() const { return m_drawCalls; }
+  // Draw calls and triangles of the last frame (for benchmarks and the frame-rate line).
+  const DrawStats& LastFrameDraws() const { return m_draws; }
+  int DrawCalls() const { return m_draws.drawCalls; }
 
  private:
   struct Program {
@@ -66,6 +69,7 @@ class GlRenderer {
     int subMesh;
     int queue;
     ShaderKind kind;
+    ShaderVariant variant;
     float depth;    // distance from the camera, for the transparent pass
     int order;      // collection order, so equal keys draw the same way every frame
     int sortOrder;  // UI draws: the canvas's drawing order
@@ -74,7 +78,14 @@ class GlRenderer {
   };
 
   unsigned Compile(const char* vertex, const char* fragment, const char* what);
-  void BuildProgram(ShaderKind kind);
+  // Every program the renderer draws with, each shader kind in each of its variants and the sky,
+  // compiled here at set-up so that no draw waits on a compile mid-play.
+  void BuildPrograms();
+  void BuildProgram(ShaderKind kind, ShaderVariant variant);
+  Program& ProgramFor(ShaderKind kind, ShaderVariant variant) {
+    return m_programs[static_cast<int>(kind)][static_cast<int>(variant)];
+  }
+  static ShaderVariant VariantOf(const Material& material, ShaderKind kind);
   void DrawCamera(RenderScene& scene, Camera& camera);
   void DrawSky(const RenderSettings& settings);
   void Collect(RenderScene& scene, Camera& camera);
@@ -89,9 +100,9 @@ class GlRenderer {
   bool m_es;
   bool m_ok = true;
   std::uint32_t m_context;
-  Program m_programs[static_cast<int>(ShaderKind::Count) + 1];
+  Program m_programs[static_cast<int>(ShaderKind::Count) + 1][static_cast<int>(ShaderVariant::Count)];
   unsigned m_sky = 0;
-  int m_skyInvViewProj = -1, m_skyTop = -1, m_skyHorizon = -1;
+  int m_skyInvViewProj = -1, m_skyTop = -1, m_skyHorizon = -1, m_skyHorizonLine = -1;
   unsigned m_emptyVao = 0;
   Material m_default{"Lit", "Default"};
 
@@ -109,7 +120,7 @@ class GlRenderer {
   Vec4 m_planes[6];
   const Program* m_current = nullptr;
   GlState m_state;
-  int m_drawCalls = 0;
+  DrawStats m_draws;
   bool m_errorReported = false;
 
   // Frames in flight. Without a wait nothing holds the CPU back: a software renderer with no

@@ -6,19 +6,39 @@
 
 #include "render/Material.h"
 
+namespace qw {
+
+// The forms each shader kind is compiled in. Untextured: the material has no texture, so nothing
+// is sampled (a white texture read per pixel cost the software renderer a filtered fetch for
+// nothing). Textured: the material's texture times the colours. OutlinedText (the UI shader only):
+// textured, and quads whose normal carries a glyph's atlas box and an outline reach (see
+// Text.h) draw the glyph's dark edge in one pass, taking the coverage in eight directions.
+enum class ShaderVariant { Untextured, Textured, OutlinedText, Count };
+
+}  // namespace qw
+
 namespace qw::GlShaders {
 
 // The version line (and precision) for the context in use.
 const char* Header(bool es);
+
 // Vertex and fragment source of a material shader kind (ShaderKind::Count gives the fallback:
-// unlit magenta, for shaders nobody knows).
-std::string Vertex(ShaderKind kind);
-std::string Fragment(ShaderKind kind);
+// unlit magenta, for shaders nobody knows) in one of its variants.
+std::string Vertex(ShaderKind kind, ShaderVariant variant);
+std::string Fragment(ShaderKind kind, ShaderVariant variant);
 // The sky gradient of cameras that clear to the sky: a grid of quads at the far plane, coloured
-// per vertex, drawn after the opaque pass so that covered pixels fail the depth test.
+// per vertex, drawn after the opaque pass so that covered pixels fail the depth test. Quads with
+// no corner above the horizon are dropped (the clear colour is the horizon's).
 const char* SkyVertex();
 const char* SkyFragment();
 // Vertices of the sky's grid (drawn as triangles, no vertex data).
 int SkyVertexCount();
+// The line (a, b, c) whose a * x + b * y + c at screen point (x, y) (-1..1 both ways) has the sign
+// of the height of the view direction through that point: above the horizon where positive. The
+// direction from the near to the far plane is linear in the screen point, up to a positive factor,
+// for a perspective camera as for an orthographic one.
+Vec3 SkyHorizonLine(const Mat4& inverseViewProjection);
+// Whether any of the screen lies above that line (if not, the sky need not be drawn at all).
+bool SkyShows(const Vec3& horizonLine);
 
 }  // namespace qw::GlShaders

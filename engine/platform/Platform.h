@@ -15,6 +15,12 @@ namespace qw {
 class Input;
 class RenderScene;
 
+// What one frame drew: its draw calls and their triangles (the sky's grid included).
+struct DrawStats {
+  int drawCalls = 0;
+  long long triangles = 0;
+};
+
 struct PlatformEvents {
   bool quit = false;  // window closed, or the system asks the app to end
   bool pauseChanged = false;
@@ -39,8 +45,10 @@ class Platform {
   virtual void WaitUntilDrawn() {}
   // One line about the device ("OpenGL ES 3.2 Mesa ... (llvmpipe)", "headless").
   virtual std::string Describe() const = 0;
-  // Draw calls of the last frame drawn (0 when nothing draws), for benchmarks and the debug line.
-  virtual int DrawCalls() const { return 0; }
+  // Draw calls and triangles of the last frame drawn (zeros when nothing draws, as headless), for
+  // benchmarks and the frame-rate line of runs with --frames.
+  virtual DrawStats LastFrameDraws() const { return {}; }
+  int DrawCalls() const { return LastFrameDraws().drawCalls; }
 };
 
 class NullPlatform final : public Platform {

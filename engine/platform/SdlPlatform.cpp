@@ -181,7 +181,7 @@ class SdlPlatform final : public Platform {
   }
   void WaitUntilDrawn() override { m_gl.Finish(); }
   std::string Describe() const override { return m_describe; }
-  int DrawCalls() const override { return m_renderer->DrawCalls(); }
+  DrawStats LastFrameDraws() const override { return m_renderer->LastFrameDraws(); }
 
  private:
   void UpdateSize() {

@@ -293,9 +293,10 @@ TEST_F(TextLayout, TheMeshIsRebuiltOnlyWhenWhatItShowsChanges) {
   EXPECT_EQ(built, mesh.Version());
   EXPECT_FLOAT_EQ(0.5f, text.DrawnMaterial(0).Color().a);
 
-  // Eight outline copies under each letter: nine quads per visible glyph.
+  // On the screen one outline quad, grown by the outline's width, lies under each letter: two quads
+  // per visible glyph (a world-space canvas draws eight moved copies instead: WorldCanvasTest.cpp).
   EXPECT_EQ(7u, text.Quads().size());
-  EXPECT_EQ(9 * 7 * 4, mesh.VertexCount());
+  EXPECT_EQ(2 * 7 * 4, mesh.VertexCount());
   text.OutlineWidth = 0;
   canvas->Layout();
   EXPECT_EQ(7 * 4, mesh.VertexCount());
@@ -372,10 +373,10 @@ TEST_F(TextLayout, FieldsSetToNotANumberAreBuiltOnceAndNonFiniteSizesDrawNothing
     const char* what;
     void (*set)(Text&, float);
     float value;
-    int copies;  // drawn per visible letter: with its eight outline copies, without, or none
+    int copies;  // drawn per visible letter: over its outline quad, without one, or none
   } cases[] = {
-      {"colour NaN", [](Text& t, float v) { t.Color.r = v; }, nan, 9},
-      {"outline colour NaN", [](Text& t, float v) { t.OutlineColor.g = v; }, nan, 9},
+      {"colour NaN", [](Text& t, float v) { t.Color.r = v; }, nan, 2},
+      {"outline colour NaN", [](Text& t, float v) { t.OutlineColor.g = v; }, nan, 2},
       {"font size NaN", [](Text& t, float v) { t.FontSize = v; }, nan, 0},
       {"font size infinite", [](Text& t, float v) { t.FontSize = v; }, inf, 0},
       {"outline width NaN", [](Text& t, float v) { t.OutlineWidth = v; }, nan, 1},

@@ -219,6 +219,41 @@ TEST_F(WorldLabels, TextIsBakedForThePixelsTheMainCameraSeesTheLabelAt) {
   EXPECT_EQ(nearAtlas, text.DrawnMaterial().GetMainTexture());
 }
 
+TEST_F(WorldLabels, OnTheScreenAnOutlineIsOneQuadPerLetterAndInTheWorldEightMovedCopies) {
+  // The UI shader fills a letter's grown quad from eight taps; the world's unlit shader cannot, so
+  // a label in the world keeps the copies. The same text moved from one canvas to the other follows.
+  Canvas& label = AddLabel("Label", {0, 0, 8});
+  Text& onScreen = AddRect(screen->GetNode(), "OnScreen").GetNode().AddComponent<Text>();
+  Text& inWorld = AddRect(label.GetNode(), "InWorld").GetNode().AddComponent<Text>();
+  for (Text* text : {&onScreen, &inWorld}) {
+    text->FontSize = 40;
+    text->OutlineWidth = 3;
+    text->SetText("+15");  // three visible letters
+  }
+  Frame();
+  ASSERT_EQ(3u, onScreen.Quads().size());
+  EXPECT_EQ((3 + 3) * 4, onScreen.GetMesh().VertexCount()) << "an outline quad under each letter";
+  EXPECT_EQ((8 * 3 + 3) * 4, inWorld.GetMesh().VertexCount()) << "eight copies under each letter";
+
+  // The outline quads are the letters' quads grown by the outline's width, and carry the reach in
+  // atlas texels; the letters carry none. The world's copies carry nothing either.
+  const auto& positions = onScreen.GetMesh().Vertices();
+  const auto& normals = onScreen.GetMesh().Normals();
+  ASSERT_EQ(positions.size(), normals.size());
+  for (std::size_t q = 0; q < 3; ++q) {
+    const Text::Quad& letter = onScreen.Quads()[q];
+    EXPECT_TRUE(Near(Vec3(letter.min - Vec2(3), 0), positions[4 * q], 1e-4f)) << "letter " << q;
+    EXPECT_TRUE(Near(Vec3(letter.max + Vec2(3), 0), positions[4 * q + 2], 1e-4f)) << "letter " << q;
+    EXPECT_GT(normals[4 * q].z, 0.0f) << "letter " << q;
+    EXPECT_EQ(0.0f, normals[4 * (3 + q)].z) << "the letter itself, " << q;
+  }
+  for (const Vec3& n : inWorld.GetMesh().Normals()) EXPECT_EQ(Vec3(0.0f), n);
+
+  inWorld.GetNode().SetParent(&screen->GetNode());
+  Frame();
+  EXPECT_EQ((3 + 3) * 4, inWorld.GetMesh().VertexCount()) << "moved onto the screen";
+}
+
 TEST_F(WorldLabels, PooledLabelsComeAndGoAndFollowWhatTheyAreParentedTo) {
   auto templ = Node::NewTemplate("Bonus");
   auto canvas = std::make_unique<Canvas>();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/App.h"
 #include "platform/RenderSupport.h"
 #include "render/Camera.h"
@@ -180,4 +182,61 @@ TEST_F(ShaderTest, DecalsTakeTheirTintAndLieWhereTheirMeshPutsThem) {
   ExpectNear({128, 0, 128}, Centre(), 2, "half red tint over blue, drawn in place");
   decal.SetColor("_TintColor", RGBA{1, 0, 0, 0});
   ExpectNear({0, 0, 255}, Centre(), 1, "a tint faded to nothing leaves the water showing");
+}
+
+TEST_F(ShaderTest, EveryShaderGivesAnUntexturedMaterialTheColourAWhiteTextureWouldGive) {
+  // Without a texture a material is drawn by its shader's untextured program, which samples
+  // nothing; with the white texture by the textured one. Both must show the same colour, over a
+  // grey background that blended kinds let through, with a light on for the lit ones.
+  Light& sun = World().CreateNode("Sun").AddComponent<Light>();
+  sun.Color = RGBA{1, 0.9f, 0.8f, 1};
+  sun.Intensity = 0.6f;
+  AddQuad(9, "Unlit", 6).SetColor(RGBA{0.3f, 0.3f, 0.3f});
+  struct Case {
+    const char* shader;
+    BlendMode blend;
+  };
+  const Case cases[] = {
+      {"Lit", BlendMode::Opaque},  {"Unlit", BlendMode::Opaque}, {"VertexColorTransparent", BlendMode::Alpha},
+      {"Water", BlendMode::Alpha}, {"Decal", BlendMode::Alpha},  {"Particles", BlendMode::Additive},
+      {"UI", BlendMode::Alpha},
+  };
+  for (const Case& c : cases) {
+    Material& m = AddQuad(5, c.shader);
+    m.Blend = c.blend;
+    m.SetColor(RGBA{0.2f, 0.6f, 0.9f, 0.7f});
+    m.SetColor("_TintColor", RGBA{0.9f, 0.5f, 0.1f, 0.6f});
+    const RGBA32 untextured = Centre();
+    m.SetMainTexture(&Textures::White());
+    const RGBA32 textured = Centre();
+    ExpectNear(textured, untextured, 1, c.shader);
+    EXPECT_NE((RGBA32{77, 77, 77, 255}), untextured) << c.shader << ": the quad shows";
+    lastQuad->SetActive(false);
+  }
+}
+
+TEST_F(ShaderTest, ALitFaceShowsTheLightByItsAngleToItAndAFaceWithoutNormalsIsFullyLit) {
+  // Lit surfaces are lit at their corners: a flat face's corners share its normal, so the whole
+  // face shows ambient + light x cos(angle), as it did when each pixel worked it out.
+  Light& sun = World().CreateNode("Sun").AddComponent<Light>();  // shining along +z, into the quad
+  sun.Color = RGBA{1, 1, 1, 1};
+  sun.Intensity = 0.75f;
+  Material& m = AddQuad(5, "Lit");
+  m.SetColor(RGBA{0.2f, 0.4f, 0.8f});
+  m.Cull = CullMode::Off;
+  for (float degrees : {0.0f, 30.0f, 60.0f, 75.0f}) {
+    lastQuad->SetLocalRotation(glm::angleAxis(glm::radians(degrees), Dir::Up));
+    const float light = 0.25f + 0.75f * std::cos(glm::radians(degrees));
+    auto level = [&](float c) { return static_cast<std::uint8_t>(std::lround(255 * c * light)); };
+    ExpectNear({level(0.2f), level(0.4f), level(0.8f)}, Centre(), 2, "turned from the light");
+  }
+  // A mesh with no normals (all zero) is lit fully rather than left black.
+  Mesh flat;
+  const Vec3 corners[] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+  const std::uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+  flat.SetVertices(corners);
+  flat.SetTriangles(triangles);
+  lastQuad->SetLocalRotation(kIdentity);
+  lastQuad->GetComponent<MeshFilter>()->SetMesh(&flat);
+  ExpectNear({51, 102, 204}, Centre(), 2, "no normals: ambient + the whole light");
 }
