@@ -64,9 +64,9 @@ GlRenderer::GlRenderer(const GlFunctions& gl, bool es) : m_gl(gl), m_es(es), m_c
 GlRenderer::~GlRenderer() {
   for (GLsync& fence : m_frameFences)
     if (fence) m_gl.DeleteSync(fence);
-  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k)
-    for (Program& p : m_programs[k])
-      if (k != static_cast<int>(ShaderKind::Decal) && p.id) m_gl.DeleteProgram(p.id);
+  for (auto& forms : m_programs)
+    for (Program& p : forms)
+      if (p.id) m_gl.DeleteProgram(p.id);
   if (m_sky) m_gl.DeleteProgram(m_sky);
   if (m_emptyVao) m_gl.DeleteVertexArrays(1, &m_emptyVao);
   // Meshes and textures that outlive the context keep stale handles; the context's end frees them.
@@ -136,16 +136,11 @@ unsigned GlRenderer::Compile(const char* vertex, const char* fragment, const cha
 }
 
 void GlRenderer::BuildPrograms() {
-  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k) {
-    const auto kind = static_cast<ShaderKind>(k);
-    // Decals are unlit drawing with the tint as their colour: the same programs, not compiled twice.
-    if (kind == ShaderKind::Decal) continue;
-    BuildProgram(kind, ShaderVariant::Untextured);
-    BuildProgram(kind, ShaderVariant::Textured);
-    if (kind == ShaderKind::UI) BuildProgram(kind, ShaderVariant::OutlinedText);
-  }
-  for (int v = 0; v < static_cast<int>(ShaderVariant::Count); ++v)
-    m_programs[static_cast<int>(ShaderKind::Decal)][v] = m_programs[static_cast<int>(ShaderKind::Unlit)][v];
+  // Each kind's textured form and the fallback now, so that Ok() tells at once whether the shaders
+  // compile on this driver; the other forms when a draw first needs one (decals share the unlit
+  // programs, see ProgramFor).
+  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k)
+    if (k != static_cast<int>(ShaderKind::Decal)) BuildProgram(static_cast<ShaderKind>(k), ShaderVariant::Textured);
   std::string header = GlShaders::Header(m_es);
   m_sky = Compile((header + GlShaders::SkyVertex()).c_str(), (header + GlShaders::SkyFragment()).c_str(), "sky");
   if (m_sky) {
@@ -161,6 +156,8 @@ void GlRenderer::BuildProgram(ShaderKind kind, ShaderVariant variant) {
   std::string vs = header + GlShaders::Vertex(kind, variant);
   std::string fs = header + GlShaders::Fragment(kind, variant);
   Program& p = ProgramFor(kind, variant);
+  p.tried = true;
+  p.textured = variant != ShaderVariant::Untextured;
   p.id = Compile(vs.c_str(), fs.c_str(), kind == ShaderKind::Count ? "fallback" : "material");
   if (!p.id) return;
   p.model = m_gl.GetUniformLocation(p.id, "uModel");
@@ -178,6 +175,16 @@ void GlRenderer::BuildProgram(ShaderKind kind, ShaderVariant variant) {
   p.softDisc = m_gl.GetUniformLocation(p.id, "uSoftDisc");
   p.fog = m_gl.GetUniformLocation(p.id, "uFog");
   p.fogColor = m_gl.GetUniformLocation(p.id, "uFogColor");
+}
+
+GlRenderer::Program* GlRenderer::ProgramToDraw(ShaderKind kind, ShaderVariant variant) {
+  Program* program = &ProgramFor(kind, variant);
+  if (!program->tried) BuildProgram(kind, variant);  // once: one that fails is not tried again
+  // A form that did not compile is drawn by the kind's textured program (an untextured material
+  // then samples the white texture), and a kind that did not compile by the fallback (magenta).
+  if (!program->id) program = &ProgramFor(kind, ShaderVariant::Textured);
+  if (!program->id) program = &ProgramFor(ShaderKind::Count, ShaderVariant::Textured);
+  return program->id ? program : nullptr;
 }
 
 ShaderVariant GlRenderer::VariantOf(const Material& material, ShaderKind kind) {
@@ -436,12 +443,8 @@ void GlRenderer::ApplyState(const Material& material, ShaderKind kind) {
 }
 
 void GlRenderer::Draw(const DrawItem& item) {
-  Program* program = &ProgramFor(item.kind, item.variant);
-  // A program that did not compile draws with the fallback (magenta), textured or not.
-  if (!program->id)
-    program = &ProgramFor(ShaderKind::Count, item.variant == ShaderVariant::Untextured ? ShaderVariant::Untextured
-                                                                                       : ShaderVariant::Textured);
-  if (!program->id) return;
+  Program* program = ProgramToDraw(item.kind, item.variant);
+  if (!program) return;
   if (program != m_current) {
     m_gl.UseProgram(program->id);
     m_current = program;
@@ -494,7 +497,7 @@ void GlRenderer::Draw(const DrawItem& item) {
     Vec4 c = color.ToVec4();
     m_gl.Uniform4fv(program->color, 1, &c[0]);
     const Texture* texture = material.GetMainTexture();
-    if (texture) BindTexture(*texture);  // the untextured programs sample nothing
+    if (program->textured) BindTexture(texture ? *texture : Textures::White());  // the untextured ones sample nothing
     if (program->softDisc >= 0) m_gl.Uniform1i(program->softDisc, texture ? 0 : 1);
   }
 

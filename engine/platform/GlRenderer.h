@@ -55,6 +55,8 @@ class GlRenderer {
     int cameraRight = -1, cameraUp = -1, softDisc = -1;
     int fog = -1, fogColor = -1;  // world shaders: the distance fog
     int stamp = 0;                // the camera pass whose uniforms it holds
+    bool tried = false;           // compiled (or failed to) already
+    bool textured = false;        // samples the material's texture
   };
   // What the driver was last told, so unchanged state is not sent again (-1: unknown).
   struct GlState {
@@ -78,13 +80,20 @@ class GlRenderer {
   };
 
   unsigned Compile(const char* vertex, const char* fragment, const char* what);
-  // Every program the renderer draws with, each shader kind in each of its variants and the sky,
-  // compiled here at set-up so that no draw waits on a compile mid-play.
+  // At set-up: each shader kind's textured program, the fallback and the sky. Untextured and
+  // outlined-text forms are compiled when a draw first needs them: most scenes use a few of them,
+  // and each costs the start a compile (about 3 ms each on the software renderer without its cache).
   void BuildPrograms();
   void BuildProgram(ShaderKind kind, ShaderVariant variant);
+  // The program slot of a kind's form; decals are unlit drawing with the tint as their colour and
+  // share the unlit programs.
   Program& ProgramFor(ShaderKind kind, ShaderVariant variant) {
-    return m_programs[static_cast<int>(kind)][static_cast<int>(variant)];
+    const ShaderKind k = kind == ShaderKind::Decal ? ShaderKind::Unlit : kind;
+    return m_programs[static_cast<int>(k)][static_cast<int>(variant)];
   }
+  // The program a draw of this kind and form uses, compiled now if it is the first; nullptr when
+  // not even the fallback compiled.
+  Program* ProgramToDraw(ShaderKind kind, ShaderVariant variant);
   static ShaderVariant VariantOf(const Material& material, ShaderKind kind);
   void DrawCamera(RenderScene& scene, Camera& camera);
   void DrawSky(const RenderSettings& settings);
