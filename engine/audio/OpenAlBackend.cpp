@@ -2,7 +2,9 @@
 
 #include <al.h>
 #include <alc.h>
-#include <efx.h>
+#ifndef __EMSCRIPTEN__
+#include <efx.h>  // the browser's OpenAL has no effects extension
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -157,21 +159,18 @@ class OpenAlBackend final : public AudioBackend {
 
 }  // namespace
 
-namespace {
-constexpr ALCint kMostMonoSources = 48;
-constexpr ALCint kMostStereoSources = 8;
-}  // namespace
-
 std::unique_ptr<AudioBackend> CreateOpenAlBackend(std::string& error) {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     error = "no OpenAL device opens";
     return nullptr;
   }
-  // The game plays a few sounds at once: a voice per playing source and the shared one-shots
-  // (AudioSystem). OpenAL Soft's default of 256 sources makes their mixing state up front, 8 MB of
-  // it; these counts are far above the game's use, and a source past them is refused, not crashed.
+#ifdef __EMSCRIPTEN__
+  const ALCint* attributes = nullptr;  // Web Audio keeps no mixing state of its own to save
+#else
+  // No auxiliary sends: the game uses no effects, and each send is mixing state for every voice.
   const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#endif
   ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || !alcMakeContextCurrent(context)) {
     error = "the OpenAL device gives no context";
