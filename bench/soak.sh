@@ -12,7 +12,8 @@
 # --seed N (default 1), --max-growth MB (how much more the last fifth of the run after warm-up may hold
 # than the first fifth, default 8),
 # --quarantine MB (default 16; "default" keeps the sanitizer's 256), --build DIR (default build/asan),
-# --out DIR (default a folder of its own below $TMPDIR), --offscreen.
+# --out DIR (default a folder of its own below $TMPDIR), --offscreen, --sloppy (the careless bot, which
+# falls, hits ducks and meets the game-over panel now and then).
 #
 # The address sanitizer holds freed memory back for a while (its quarantine) to catch uses after
 # free. Every level's set-up frees a few tens of MB, so with the default 256 MB the quarantine fills
@@ -32,6 +33,7 @@ quarantine=16
 build=""
 out=""
 offscreen=0
+bot=--autoplay
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 while [[ $# -gt 0 ]]; do
@@ -45,6 +47,7 @@ while [[ $# -gt 0 ]]; do
     --build) build="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
     --offscreen) offscreen=1; shift ;;
+    --sloppy) bot=--sloppy-autoplay; shift ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "soak.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
@@ -67,7 +70,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_o
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 [[ "$quarantine" == default ]] || ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=$quarantine"
 export ALSOFT_DRIVERS=null
-args=(--autoplay --fixed-dt "$frame_time" --frames "$frames" --seed "$seed" --data-dir "$out/data" --verbose
+args=("$bot" --fixed-dt "$frame_time" --frames "$frames" --seed "$seed" --data-dir "$out/data" --verbose
       --log-stats 15)
 if [[ $offscreen -eq 1 ]]; then
   export SDL_VIDEODRIVER=offscreen
@@ -117,7 +120,7 @@ read -r game_seconds rss_end peak < <(echo "$stats" | tail -n 1 | awk '
 growth_kb=$((rss_late - rss_warm))
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
-echo "Soak, $mode: $minutes min of game time asked ($frames frames of $frame_time s, seed $seed), build $build, sanitizer quarantine $quarantine MB"
+echo "Soak, $mode, ${bot#--}: $minutes min of game time asked ($frames frames of $frame_time s, seed $seed), build $build, sanitizer quarantine $quarantine MB"
 echo "  game time played: $game_seconds s; real time: $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", b - a }') s"
 echo "  levels played: $((completed + game_overs)) ($completed completed, $game_overs game overs)"
 echo "  resident memory after warm-up ($warm_up min, $count samples): $(mb "$rss_warm") early, $(mb "$rss_late") late (medians of $window), $(mb "$rss_max") the most; $(mb "$rss_end") at the end, peak $(mb "$peak"); growth $(mb "$growth_kb") (allowed $max_growth_mb MB)"
