@@ -9,9 +9,11 @@
 #
 # Options: --minutes M (game time, default 60), --warm-up W (minutes of game time before memory must
 # stay flat, default a sixth of the run, at least 1), --frame-time S (default 1/30, as the bot plays),
-# --seed N (default 1), --max-growth MB (resident growth allowed after warm-up, default 8),
+# --seed N (default 1), --max-growth MB (how much more the last fifth of the run after warm-up may hold
+# than the first fifth, default 8),
 # --quarantine MB (default 16; "default" keeps the sanitizer's 256), --build DIR (default build/asan),
-# --out DIR (default a folder of its own below $TMPDIR), --offscreen.
+# --out DIR (default a folder of its own below $TMPDIR), --offscreen, --sloppy (the careless bot, which
+# falls, hits ducks and meets the game-over panel now and then).
 #
 # The address sanitizer holds freed memory back for a while (its quarantine) to catch uses after
 # free. Every level's set-up frees a few tens of MB, so with the default 256 MB the quarantine fills
@@ -31,6 +33,7 @@ quarantine=16
 build=""
 out=""
 offscreen=0
+bot=--autoplay
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 while [[ $# -gt 0 ]]; do
@@ -44,7 +47,8 @@ while [[ $# -gt 0 ]]; do
     --build) build="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
     --offscreen) offscreen=1; shift ;;
-    -h|--help) sed -n '2,23s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    --sloppy) bot=--sloppy-autoplay; shift ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "soak.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -66,7 +70,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_o
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 [[ "$quarantine" == default ]] || ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=$quarantine"
 export ALSOFT_DRIVERS=null
-args=(--autoplay --fixed-dt "$frame_time" --frames "$frames" --seed "$seed" --data-dir "$out/data" --verbose
+args=("$bot" --fixed-dt "$frame_time" --frames "$frames" --seed "$seed" --data-dir "$out/data" --verbose
       --log-stats 15)
 if [[ $offscreen -eq 1 ]]; then
   export SDL_VIDEODRIVER=offscreen
@@ -90,25 +94,36 @@ errors=$(grep -c '^error: ' "$log" || true)
 warnings=$(grep -c '^warning: ' "$log" || true)
 reports=$(grep -cE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|^SUMMARY: [A-Za-z]*Sanitizer' "$log" || true)
 
-# Resident memory from the stats lines: at warm-up (the first line at or after it), at the end, the
-# most seen after warm-up, and the process's peak.
-read -r game_seconds rss_warm rss_end rss_max peak < <(echo "$stats" | awk -v w="$warm_up" '
+# Resident memory from the stats lines after warm-up: the first and the last fifth of them, each
+# taken at its median (a drawn run's driver memory comes and goes by a few MB from frame to frame),
+# their difference the growth; and the most seen after warm-up, the end and the process's peak.
+samples="$out/resident-after-warm-up.txt"
+echo "$stats" | awk -v w="$warm_up" '
+  { for (i = 1; i <= NF; ++i) {
+      if ($i == "time" && $(i - 1) == "game") t = $(i + 1)
+      if ($i == "resident") r = $(i + 1)
+    }
+    if (t + 0 >= w * 60) print t + 0, r + 0 }' >"$samples"
+count=$(wc -l <"$samples")
+window=$(( count / 5 > 0 ? count / 5 : 1 ))
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else print v[int((NR + 1) / 2)] }'; }
+rss_warm=$(head -n "$window" "$samples" | awk '{ print $2 }' | median)
+rss_late=$(tail -n "$window" "$samples" | awk '{ print $2 }' | median)
+rss_max=$(awk 'BEGIN { m = 0 } $2 > m { m = $2 } END { print m }' "$samples")
+read -r game_seconds rss_end peak < <(echo "$stats" | tail -n 1 | awk '
   { for (i = 1; i <= NF; ++i) {
       if ($i == "time" && $(i - 1) == "game") t = $(i + 1)
       if ($i == "resident") r = $(i + 1)
       if ($i == "peak") p = $(i + 1)
     }
-    if (t + 0 >= w * 60 && warm == "") warm = r
-    if (warm != "" && r + 0 > max) max = r
-    last_t = t; last_r = r; last_p = p }
-  END { if (warm == "") warm = last_r; printf "%s %s %s %s %s\n", last_t + 0, warm + 0, last_r + 0, max + 0, last_p + 0 }')
-growth_kb=$((rss_max - rss_warm))
+    printf "%s %s %s\n", t + 0, r + 0, p + 0 }')
+growth_kb=$((rss_late - rss_warm))
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
-echo "Soak, $mode: $minutes min of game time asked ($frames frames of $frame_time s, seed $seed), build $build, sanitizer quarantine $quarantine MB"
+echo "Soak, $mode, ${bot#--}: $minutes min of game time asked ($frames frames of $frame_time s, seed $seed), build $build, sanitizer quarantine $quarantine MB"
 echo "  game time played: $game_seconds s; real time: $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", b - a }') s"
 echo "  levels played: $((completed + game_overs)) ($completed completed, $game_overs game overs)"
-echo "  resident memory: $(mb "$rss_warm") at warm-up ($warm_up min), $(mb "$rss_end") at the end, $(mb "$rss_max") the most after warm-up, peak $(mb "$peak"); growth after warm-up $(mb "$growth_kb") (allowed $max_growth_mb MB)"
+echo "  resident memory after warm-up ($warm_up min, $count samples): $(mb "$rss_warm") early, $(mb "$rss_late") late (medians of $window), $(mb "$rss_max") the most; $(mb "$rss_end") at the end, peak $(mb "$peak"); growth $(mb "$growth_kb") (allowed $max_growth_mb MB)"
 echo "  error lines: $errors; warnings: $warnings; sanitizer reports: $reports; exit status: $status"
 echo "  log: $log"
 
@@ -120,6 +135,7 @@ failed=0
 awk -v g="$game_seconds" -v m="$minutes" 'BEGIN { exit !(g >= m * 60) }' ||
   { echo "FAIL: $game_seconds s of game time played, not $((minutes * 60))"; failed=1; }
 [[ $((completed + game_overs)) -gt 0 ]] || { echo "FAIL: no level was played to its end"; failed=1; }
+[[ $count -ge 2 ]] || { echo "FAIL: fewer than two stats lines after warm-up"; failed=1; }
 [[ $growth_kb -le $((max_growth_mb * 1024)) ]] ||
   { echo "FAIL: resident memory grew $(mb "$growth_kb") after warm-up"; failed=1; }
 [[ $failed -eq 0 ]] && echo "PASS"

@@ -20,7 +20,15 @@ void MeshFracture::CheckFields() const {
   CheckRange("PoolSize", PoolSize, 0, kMaxPoolSize);
   CheckRange("PiecesPerShatter", PiecesPerShatter, 1, kMaxPiecesPerShatter);
   CheckRange("MaxTriangles", MaxTriangles, 1, kMaxTriangles);
+  CheckRange("TrianglesPerPiece", TrianglesPerPiece, 1, kMaxTriangles);
 }
+
+namespace {
+// Room in each piece's material copies: names as long as "materials/boats/Hull (Instance)" with some to
+// spare, and a few colours and numbers.
+constexpr std::size_t kMaterialNameRoom = 64;
+constexpr std::size_t kMaterialProperties = 4;
+}  // namespace
 
 void MeshFracture::Awake() {
   World& world = GetWorld();
@@ -36,10 +44,15 @@ void MeshFracture::Awake() {
   const int count = ClampToRange(*this, "PoolSize", PoolSize, 0, kMaxPoolSize);
   m_pieces.reserve(static_cast<std::size_t>(count));
   m_free.reserve(static_cast<std::size_t>(count));
+  // A piece draws each cut triangle from both sides, three vertices a side, all in one sub-mesh at worst.
+  const int room = 6 * ClampToRange(*this, "TrianglesPerPiece", TrianglesPerPiece, 1, kMaxTriangles);
   for (int i = 0; i < count; ++i) {
     auto piece = std::make_unique<Piece>();
     piece->body = &physics.CreateDebrisBody();
     piece->mesh.SetSubMeshCount(kMaxSubMeshes);
+    piece->mesh.Reserve(room, 0);
+    for (int s = 0; s < kMaxSubMeshes; ++s) piece->mesh.ReserveTriangles(s, room);
+    for (Material& material : piece->materials) material.Reserve(kMaterialNameRoom, kMaterialProperties);
     m_free.push_back(piece.get());
     m_pieces.push_back(std::move(piece));
   }
@@ -122,10 +135,9 @@ void MeshFracture::Launch(Piece& piece, const MeshRenderer& renderer, std::size_
     if (materials > 0 && cut.subMesh >= materials) continue;  // never drawn, so it has no pieces
     const Material* material = materials == 0 ? nullptr : renderer.DrawnMaterial(cut.subMesh);
     if (materials > 0 && !material) continue;
-    if (material)
-      piece.materials[subMeshes] = *material;
-    else
-      piece.materials[subMeshes] = Material{"Lit", "Default"};
+    // Copied (never moved) in, so the piece's material keeps its room.
+    static const Material kDefault{"Lit", "Default"};
+    piece.materials[subMeshes] = material ? *material : kDefault;
     for (int side = 0; side < 2; ++side)
       for (std::uint32_t t = 0; t + 2 < cut.count; t += 3)
         for (std::uint32_t k = 0; k < 3; ++k) {

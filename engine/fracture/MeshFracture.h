@@ -5,9 +5,10 @@
 //
 // One instance per scene, a component on a service node of the main scene: at creation it makes
 // its whole pool (piece meshes, their drawables and debris bodies), so shattering creates no scene
-// objects; a piece's mesh and material copies grow to the largest piece they have held and are reused
-// after that. A main texture set from code (not an asset) must outlive the debris, which draws with
-// it for up to 1.25 x Lifetime. Reached as MeshFracture::Instance(world).
+// objects. Each piece's mesh has room from the start for TrianglesPerPiece cut triangles (in any of
+// its sub-meshes) and its material copies for the usual material, so a shatter allocates nothing; a
+// larger piece grows its mesh once and keeps the room. A main texture set from code (not an asset) must outlive the
+// debris, which draws with it for up to 1.25 x Lifetime. Reached as MeshFracture::Instance(world).
 
 #include <memory>
 #include <vector>
@@ -27,14 +28,15 @@ class MeshFracture : public Component {
   QW_COMPONENT(MeshFracture)
 
  public:
-  int PoolSize = 48;          // debris pieces that can fly at once
-  int PiecesPerShatter = 12;  // about this many grid cells are cut from one node
-  float Lifetime = 2.5f;      // seconds a piece flies before it is gone (give or take a quarter)
-  float ShrinkTime = 0.4f;    // the last seconds of its life, in which a piece shrinks away
-  float BurstSpeed = 3.5f;    // speed of pieces away from the centre of what shattered
-  float UpSpeed = 2.5f;       // extra speed upwards
-  float SpinSpeed = 9.0f;     // largest spin, radians per second
-  int MaxTriangles = 2048;    // largest mesh cut without allocating
+  int PoolSize = 48;            // debris pieces that can fly at once
+  int PiecesPerShatter = 12;    // about this many grid cells are cut from one node
+  float Lifetime = 2.5f;        // seconds a piece flies before it is gone (give or take a quarter)
+  float ShrinkTime = 0.4f;      // the last seconds of its life, in which a piece shrinks away
+  float BurstSpeed = 3.5f;      // speed of pieces away from the centre of what shattered
+  float UpSpeed = 2.5f;         // extra speed upwards
+  float SpinSpeed = 9.0f;       // largest spin, radians per second
+  int MaxTriangles = 2048;      // largest mesh cut without allocating
+  int TrianglesPerPiece = 128;  // room each piece has from the start (a boat's largest is about 60)
 
   // Bounds checked at load; values outside them set from code are clamped at Awake, with a warning.
   static constexpr int kMaxPoolSize = 4096;
@@ -50,6 +52,7 @@ class MeshFracture : public Component {
     v("UpSpeed", UpSpeed);
     v("SpinSpeed", SpinSpeed);
     v("MaxTriangles", MaxTriangles);
+    v("TrianglesPerPiece", TrianglesPerPiece);
   }
   void CheckFields() const override;
 

@@ -58,6 +58,19 @@ class ReservedPairCache final : public btHashedOverlappingPairCache {
   void Reserve(int pairs);
 };
 
+// The debris solver with room for its per-step lists made up front (it fills them anew each step, and
+// grows them by doubling when more debris touches than ever before).
+class ReservedSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  void Reserve(int bodies, int contacts) {
+    m_tmpSolverBodyPool.reserve(bodies);
+    m_tmpSolverContactConstraintPool.reserve(contacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(contacts);
+    m_orderTmpConstraintPool.reserve(contacts);
+    m_orderFrictionConstraintPool.reserve(contacts);
+  }
+};
+
 struct PhysicsWorld::Bullet {
   explicit Bullet(const PhysicsWorld& physics) : filter(physics) {}
 
@@ -65,7 +78,7 @@ struct PhysicsWorld::Bullet {
   ReservedDispatcher dispatcher{&configuration};
   ReservedPairCache pairs;
   btDbvtBroadphase broadphase{&pairs};
-  btSequentialImpulseConstraintSolver solver;
+  ReservedSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   PairFilter filter;
 };

@@ -26,6 +26,10 @@ constexpr int kSettlePasses = 3;
 // Room made up front in Bullet's lists (a race with nine racers meets about 500 pairs and 250 objects).
 constexpr int kReservedPairs = 4096;  // a power of two: the pair cache's hash uses it as a mask
 constexpr int kReservedObjects = 2048;
+// The debris solver's: a wrecked boat's pieces (48 in the main scene) and what they rest on, and
+// their contact points with the flume, the ground and each other.
+constexpr int kReservedSolverBodies = 512;
+constexpr int kReservedContacts = 2048;
 
 // Surfaces meet with the average of their values, as in the usual engines (Bullet multiplies, so a
 // flume without bounce would stop every piece of debris dead).
@@ -99,6 +103,7 @@ PhysicsWorld::PhysicsWorld() : m_bt((BulletMemory::Install(), std::make_unique<B
   m_bt->pairs.Reserve(kReservedPairs);
   m_bt->dispatcher.Reserve(kReservedPairs);
   m_bt->world.getCollisionObjectArray().reserve(kReservedObjects);
+  m_bt->solver.Reserve(kReservedSolverBodies, kReservedContacts);
   m_bt->world.setForceUpdateAllAabbs(false);  // static colliders move only through Sync
   m_bt->world.setGravity(ToBullet(m_gravity));
   m_dirty.reserve(256);

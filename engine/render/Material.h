@@ -86,6 +86,14 @@ class Material {
   void VisitFields(FieldVisitor& v);
 
   const std::string& Name() const { return m_name; }
+  // Room for another material of names up to `bytes` and up to `properties` colours and numbers to be
+  // copied into this one without allocating (a pooled copy refilled during play).
+  void Reserve(std::size_t bytes, std::size_t properties) {
+    Shader.reserve(bytes);
+    m_name.reserve(bytes);
+    Colors.items.reserve(properties);
+    Floats.items.reserve(properties);
+  }
   void SetName(std::string name) { m_name = std::move(name); }
 
   // The shader's kind; false when the name is not one of ours.

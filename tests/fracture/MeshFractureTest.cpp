@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fracture/MeshFracture.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PrimitiveColliders.h"
@@ -8,6 +10,7 @@
 #include "render/Primitives.h"
 #include "render/RenderScene.h"
 #include "scene/World.h"
+#include "support/AllocationCounter.h"
 
 using namespace qw;
 
@@ -119,4 +122,37 @@ TEST(MeshFracture, AnInactiveServiceHasNoDebrisAndThrowsNone) {
   EXPECT_EQ(0, scene.fracture->Shatter(other));
   scene.fracture->GetNode().SetActive(true);
   EXPECT_GT(scene.fracture->Shatter(other), 0);
+}
+
+// Each piece has room from the start for a piece of TrianglesPerPiece cut triangles and for its
+// material copies: once the scene has met four wrecks at once (boxes of a dozen triangles, landed and
+// gone), four hulls of about 200 triangles each, with a material of a long name, shattered into the
+// same pieces, allocate nothing in their flight, landing and return.
+TEST(MeshFracture, PiecesLargerThanTheyHaveEverBeenAllocateNothing) {
+  FractureScene scene(48);
+  auto sphere = std::make_shared<Mesh>("Hull");
+  Primitives::Sphere(*sphere, 16, 8);
+  Material paint("Lit", "materials/boats/Hull (Instance)");  // a boat's own copy, as the pieces copy it
+  paint.SetColor(RGBA(1, 0.5f, 0, 1));
+  const auto wreck = [&](bool large) {
+    std::vector<Node*> hulls;
+    for (int i = 0; i < 4; ++i) {
+      Node& hull = scene.MakeHull();
+      hull.SetPosition({2.0f * static_cast<float>(i) - 3.0f, 2, 0});
+      if (large) {
+        hull.GetComponent<MeshFilter>()->SetMesh(sphere);
+        hull.GetComponent<MeshRenderer>()->SetSharedMaterial(0, &paint);
+      }
+      hulls.push_back(&hull);
+    }
+    scene.Run(0.1f);
+    const std::int64_t before = AllocationCount();
+    int thrown = 0;
+    for (Node* hull : hulls) thrown += scene.fracture->Shatter(*hull);
+    scene.Run(4);
+    EXPECT_GT(thrown, 36) << "most of the pool flew";
+    return AllocationCount() - before;
+  };
+  wreck(false);
+  EXPECT_EQ(0, wreck(true));
 }

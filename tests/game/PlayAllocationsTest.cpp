@@ -159,4 +159,18 @@ TEST_F(PlayAllocations, TheBotsRunWithNineRacersAllocatesNothingOverTenThousandF
   EXPECT_GE(c.highestLevel, 3);
 }
 
+// The careless bot falls and hits ducks now and then: wrecked boats thrown as debris, sinking, the
+// game-over panel, home and the demo, and a new run.
+TEST_F(PlayAllocations, TheSloppyBotsRunWithItsFallsAndGameOversAllocatesNothingOverTenThousandFrames) {
+  Launch("", {{std::string(Main::kSloppyAutoplayFlag), ""}});
+  NineRacersEverywhere();
+  ASSERT_TRUE(RunUntil([&] { return TheGame().Mode() == GameMode::GamePlay; }, 600));
+  Frames(150);
+  const Counted c = Count(kCountedFrames);
+  Report("the sloppy bot's run", c);
+  EXPECT_EQ(0, c.allocations) << Where(c);
+  EXPECT_GE(c.gameOvers, 1) << "the run met the game-over panel";
+  EXPECT_LE(c.setUps, 2 * (c.levelsCompleted + c.gameOvers));
+}
+
 }  // namespace
