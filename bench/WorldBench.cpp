@@ -10,6 +10,9 @@
 //   with ground, scenery and fog (/0/1):                                                 35 ms,   9 draw calls
 //   and 4x multisampling (/4/1), which llvmpipe pays per sample:                         84-103 ms, 9 draw calls
 // With llvmpipe's threads: 3.0 ms, 4.4 ms and 8.6 ms. Building the Canyon's scenery: 2.0-2.3 ms.
+// Lit and fogged per vertex, untextured programs, the sky's quads below the horizon dropped (one thread,
+// both builds side by side on a loaded machine): /0/0 17.9 -> 11.1 ms, /0/1 30.1 -> 16.7 ms, /4/1 71 -> 35 ms;
+// the level view at 1280x720 51.7 -> 25.6 ms, at 540x960 32.5 -> 19.0 ms.
 
 #include <benchmark/benchmark.h>
 
