@@ -1,7 +1,8 @@
 // Play allocates nothing from the heap, counted over ten thousand frames once the game has warmed
 // up (every operator new counts, Bullet's blocks included: physics/BulletMemory.h): the demo race
-// behind the home panel, and the autoplay bot's real run with nine racers, coins, ducks, wakes,
-// flips with their bonus labels and smoke, the panels at a level's end and the next levels. The
+// behind the home panel, the autoplay bot's real run with nine racers, coins, ducks, wakes, flips
+// with their bonus labels and smoke, the panels at a level's end and the next levels, and the careless
+// bot's run with its wrecks, sinkings, game overs and the way home to a new run. The
 // frames that set a level up (Game::Setup: the run started, the next level built, the home panel's
 // demo after a game over) are set-up, not play: they are the only ones left out, told by the game's
 // level changing, and the test checks that there are no more of them than the levels' ends explain.
