@@ -5,8 +5,8 @@
 namespace qw::Layers {
 
 namespace {
-constexpr std::array<std::string_view, Count> kNames = {"Default", "Player", "Pickup", "Prop", "Enemy", "Water", "UI",
-                                                           "Curve"};
+constexpr std::array<std::string_view, Count> kNames = {"Default", "Player", "Pickup", "Prop",
+                                                        "Enemy",   "Water",  "UI",     "Curve"};
 }
 
 int FromName(std::string_view name) {
