@@ -101,13 +101,19 @@ struct PoolPlan {
   int size;
 };
 
+// The level's three pools, in the order of its pool parents.
+std::array<PoolPlan, 3> PoolPlans(std::unique_ptr<ObjectPool>& props, std::unique_ptr<ObjectPool>& enemies,
+                                  std::unique_ptr<ObjectPool>& pickups, const GameSettings& settings) {
+  return {{{props, "Props", settings.PropsTemplate, "MaxProps", settings.MaxProps},
+           {enemies, "Enemies", settings.EnemiesTemplate, "MaxEnemies", settings.MaxEnemies},
+           {pickups, "Pickups", settings.PickupsTemplate, "MaxPickups", settings.MaxPickups}}};
+}
+
 }  // namespace
 
 void Level::PreparePools() {
   const GameSettings& settings = GameSettings::Instance(GetWorld());
-  PoolPlan pools[] = {{m_props, "Props", settings.PropsTemplate, "MaxProps", settings.MaxProps},
-                      {m_enemies, "Enemies", settings.EnemiesTemplate, "MaxEnemies", settings.MaxEnemies},
-                      {m_pickups, "Pickups", settings.PickupsTemplate, "MaxPickups", settings.MaxPickups}};
+  std::array<PoolPlan, 3> pools = PoolPlans(m_props, m_enemies, m_pickups, settings);
   for (std::size_t k = 0; k < std::size(pools); ++k) {
     PoolPlan& plan = pools[k];
     if (plan.pool) {
@@ -124,9 +130,7 @@ void Level::PreparePools() {
 
 void Level::CreateObjectPools() {
   const GameSettings& settings = GameSettings::Instance(GetWorld());
-  PoolPlan pools[] = {{m_props, "Props", settings.PropsTemplate, "MaxProps", settings.MaxProps},
-                      {m_enemies, "Enemies", settings.EnemiesTemplate, "MaxEnemies", settings.MaxEnemies},
-                      {m_pickups, "Pickups", settings.PickupsTemplate, "MaxPickups", settings.MaxPickups}};
+  std::array<PoolPlan, 3> pools = PoolPlans(m_props, m_enemies, m_pickups, settings);
   for (std::size_t k = 0; k < std::size(pools); ++k) {
     PoolPlan& plan = pools[k];
     Node* parent = m_poolParents[k].Get();
