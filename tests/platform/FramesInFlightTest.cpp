@@ -3,27 +3,14 @@
 // memory stops rising once the first frames are drawn. Without the wait the peak grew roughly
 // fourfold between frame 300 and frame 2,400 at this size.
 
-#include <fstream>
-#include <string>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
+#include "core/ProcessMemory.h"
 #include "platform/RenderSupport.h"
 
 using namespace qw;
-
-namespace {
-
-// The process's peak resident memory (VmHWM) in kB; 0 when /proc cannot say.
-long PeakResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
-}  // namespace
 
 TEST(FramesInFlight, AnUnpacedOffscreenRunKeepsItsPeakMemoryFlat) {
   AppOptions options;
@@ -40,10 +27,10 @@ TEST(FramesInFlight, AnUnpacedOffscreenRunKeepsItsPeakMemoryFlat) {
   ASSERT_EQ(1280, app.GetPlatform().Width());
 
   for (int frame = 0; frame < 300; ++frame) ASSERT_TRUE(app.RunOneFrame());
-  const long early = PeakResidentKb();
+  const std::int64_t early = ReadProcessMemory().peakResidentKiB;
   ASSERT_GT(early, 0) << "no VmHWM in /proc/self/status";
   for (int frame = 300; frame < 2400; ++frame) ASSERT_TRUE(app.RunOneFrame());
-  const long late = PeakResidentKb();
+  const std::int64_t late = ReadProcessMemory().peakResidentKiB;
   EXPECT_LE(late, early * 3 / 2) << "peak resident memory " << early / 1024 << " MB at frame 300, " << late / 1024
                                  << " MB at frame 2400";
 }
