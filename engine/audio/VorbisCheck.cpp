@@ -143,7 +143,7 @@ std::string CheckPages(std::string_view bytes, std::array<std::string, 3>& heade
       inPacket = length == 255;
       if (inPacket) continue;
       if (++packets == 3) {
-        // The Vorbis specification starts the audio on a fresh page; the decoder's first look at
+        // A Vorbis stream starts its audio on a fresh page; the decoder's first look at
         // the stream (its set-up alone) relies on it.
         if (s + 1 != segments) return Say({kDamaged, "the first audio packet starts on the set-up header's page"});
         stream.headerBytes = end;
