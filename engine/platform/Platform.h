@@ -82,5 +82,8 @@ struct WindowOptions {
 // The SDL window with a GL context; nullptr (after filling error with one line) when no window
 // can be opened, for example with no display.
 std::unique_ptr<Platform> CreateSdlPlatform(const WindowOptions& options, std::string& error);
+// Whether CreateSdlPlatform has a display to try (or may draw offscreen): false, with the line it
+// would give, when there is none at all. Looks only at the environment, so it costs nothing.
+bool SdlDisplayFound(const WindowOptions& options, std::string& error);
 
 }  // namespace qw
