@@ -45,6 +45,9 @@ namespace qw {
 
 namespace {
 volatile std::sig_atomic_t g_signalled = 0;
+// Seconds a frame may spend on first draws of new states (GlRenderer::SetFirstDrawBudget): about a
+// frame at 30 a second, so none of the first frames is long.
+[[maybe_unused]] constexpr double kFirstDrawBudget = 0.03;
 #ifndef __EMSCRIPTEN__
 void OnSignal(int) { g_signalled = 1; }
 #endif
@@ -279,8 +282,25 @@ bool App::RunOneFrame() {
   m_presentedFrame = frame;
   m_presentedAt = StartUpClock::SecondsSinceStart();
   if (frame == 1) StartUpClock::LogMoment("frame 1 drawn");
+  if (!m_everythingDrawn) NoteDrawnMoments(frame);
   if (m_frameStats) m_frameStats->EndFrame(FrameStats::Now(), m_platform->LastFrameDraws());
   return true;
+}
+
+void App::NoteDrawnMoments(std::int64_t frame) {
+  // The scene and UI may come in over the first frames (WindowOptions::firstDrawBudget).
+  const DrawStats draws = m_platform->LastFrameDraws();
+  char text[96];
+  if (!m_uiDrawn && draws.uiDrawCalls > 0) {
+    m_uiDrawn = true;
+    std::snprintf(text, sizeof text, "the UI first drawn: frame %lld", static_cast<long long>(frame));
+    StartUpClock::LogMoment(text);
+  }
+  if (draws.waiting == 0) {
+    m_everythingDrawn = true;
+    std::snprintf(text, sizeof text, "everything in view drawn: frame %lld", static_cast<long long>(frame));
+    StartUpClock::LogMoment(text);
+  }
 }
 
 void App::LogShown(const char* what) {
@@ -475,6 +495,11 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
     window.vsync = parsed.options->vsync && parsed.options->fixedDt <= 0.0f;
     window.offscreenWithoutDisplay = !parsed.options->screenshot.empty();
     window.multisample = parsed.options->multisample;
+#ifndef __EMSCRIPTEN__
+    // The first frame shows at once and the scene comes in over the next few, each kept short,
+    // while the software renderer builds its code; a screenshot needs everything in its frame.
+    if (parsed.options->screenshot.empty()) window.firstDrawBudget = kFirstDrawBudget;
+#endif
     window.api = parsed.options->gl == "es"     ? WindowOptions::Api::ES
                  : parsed.options->gl == "core" ? WindowOptions::Api::Core
                                                 : WindowOptions::Api::Auto;

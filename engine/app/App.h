@@ -87,6 +87,8 @@ class App {
   void TakeScreenshot();
   // Logs a start-up moment the game noted: the frame presented last showed it.
   void LogShown(const char* what);
+  // Logs the first frame that drew UI and the first with nothing left waiting for its first draw.
+  void NoteDrawnMoments(std::int64_t frame);
   // Every component and the sound hear that the app went to the background or came back.
   void DeliverPause(bool paused);
   // Feeds the next recorded frame's pause change and input; its frame time.
@@ -124,6 +126,8 @@ class App {
   bool m_screenshotTaken = false;
   std::int64_t m_presentedFrame = 0;  // the frame presented last, and when (for the start-up's moments)
   double m_presentedAt = 0.0;
+  bool m_uiDrawn = false;
+  bool m_everythingDrawn = false;
   std::vector<RGBA32> m_pixels;
   // --record and --replay.
   std::unique_ptr<InputRecorder> m_recorder;

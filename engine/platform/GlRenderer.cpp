@@ -10,6 +10,7 @@
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
+#include "render/MipLevels.h"
 #include "render/RenderScene.h"
 #include "render/Texture.h"
 
@@ -226,6 +227,7 @@ void GlRenderer::FramePresented() {
 void GlRenderer::Render(RenderScene& scene, int width, int height) {
   WaitForFrameSlot();
   m_draws = DrawStats{};
+  m_firstDrawSpent = 0.0;
   m_gl.Viewport(0, 0, width, height);
   m_gl.Enable(GL_DEPTH_TEST);
   m_gl.DepthFunc(GL_LEQUAL);
@@ -246,6 +248,7 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
     return;
   }
   for (Camera* camera : m_cameras) DrawCamera(scene, *camera);
+  m_drawnAFrame = true;
   // One check a frame; the first error is reported, later ones would only repeat it every frame.
   if (GLenum error = m_gl.GetError(); error != GL_NO_ERROR && !m_errorReported) {
     m_errorReported = true;
@@ -330,6 +333,9 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   const Vec3 horizonLine = GlShaders::SkyHorizonLine(inv);
   // A camera looking down at the ground sees no sky: the clear left the horizon colour.
   if (!GlShaders::SkyShows(horizonLine)) return;
+  constexpr std::uint64_t kSkyState = ~std::uint64_t{0};
+  const bool first = m_firstDrawBudget > 0.0 && CheckFirstDraw(kSkyState, true) == FirstDraw::Now;
+  const auto since = std::chrono::steady_clock::now();
   // Behind everything opaque: depth 1 passes only where the cleared depth is left, and writes
   // nothing, so the transparent pass after it blends over the sky.
   m_gl.Enable(GL_DEPTH_TEST);
@@ -346,6 +352,7 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   m_gl.DrawArrays(GL_TRIANGLES, 0, GlShaders::SkyVertexCount());
   ++m_draws.drawCalls;
   m_draws.triangles += GlShaders::SkyVertexCount() / 3;
+  if (first) Drawn(kSkyState, since);
   // The state cache no longer knows what the driver holds.
   m_current = nullptr;
   m_state = GlState{};
@@ -442,7 +449,63 @@ void GlRenderer::ApplyState(const Material& material, ShaderKind kind) {
   }
 }
 
+std::uint64_t GlRenderer::StateOf(const DrawItem& item) const {
+  // What llvmpipe keys its code on, as far as a draw here can change it: the program, blending,
+  // depth test and writes, culling and which way faces turn, and the texture's sampling.
+  const Material& material = *item.material;
+  const bool ui = item.kind == ShaderKind::UI;
+  std::uint64_t state = static_cast<std::uint64_t>(item.kind);
+  state = state * 8 + static_cast<std::uint64_t>(item.variant);
+  state = state * 4 + static_cast<std::uint64_t>(material.Blend);
+  state = state * 2 + (material.Cull == CullMode::Back ? 1 : 0);
+  state = state * 2 + (ui ? 1 : 0);
+  state = state * 2 + (material.IsTransparent() ? 1 : 0);
+  const float det = glm::determinant(Mat3(*item.model));
+  state = state * 2 + (det < 0.0f && item.kind != ShaderKind::Particles ? 1 : 0);
+  const Texture* texture = item.variant == ShaderVariant::Untextured ? nullptr : material.GetMainTexture();
+  if (texture) {
+    state = state * 4 + static_cast<std::uint64_t>(texture->GetFilter());
+    state = state * 4 + static_cast<std::uint64_t>(texture->GetWrap());
+    state = state * 2 + (texture->Mipmaps() ? 1 : 0);
+  }
+  return state * 2 + (texture ? 1 : 0);
+}
+
+GlRenderer::FirstDraw GlRenderer::CheckFirstDraw(std::uint64_t state, bool always) {
+  for (int i = 0; i < m_stateCount; ++i)
+    if (m_statesDrawn[i] == state) return FirstDraw::DrawnBefore;
+  if (m_stateCount == kStatesKept) return FirstDraw::DrawnBefore;  // more states than kept: all count as drawn
+  if (always) return FirstDraw::Now;
+  // The first frame shows the clears and the sky only; later ones take new states while the
+  // budget lasts (at least one a frame, so the scene always comes in).
+  if (!m_drawnAFrame || m_firstDrawSpent >= m_firstDrawBudget) {
+    ++m_draws.waiting;
+    return FirstDraw::Later;
+  }
+  return FirstDraw::Now;
+}
+
+void GlRenderer::Drawn(std::uint64_t state, std::chrono::steady_clock::time_point since) {
+  m_firstDrawSpent += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  if (m_stateCount < kStatesKept) m_statesDrawn[m_stateCount++] = state;
+}
+
 void GlRenderer::Draw(const DrawItem& item) {
+  std::uint64_t state = 0;
+  bool first = false;
+  std::chrono::steady_clock::time_point since;
+  if (m_firstDrawBudget > 0.0) {
+    state = StateOf(item);
+    const FirstDraw check = CheckFirstDraw(state);
+    if (check == FirstDraw::Later) return;
+    first = check == FirstDraw::Now;
+    if (first) since = std::chrono::steady_clock::now();
+  }
+  DrawNow(item);
+  if (first) Drawn(state, since);
+}
+
+void GlRenderer::DrawNow(const DrawItem& item) {
   Program* program = ProgramToDraw(item.kind, item.variant);
   if (!program) return;
   if (program != m_current) {
@@ -509,6 +572,7 @@ void GlRenderer::Draw(const DrawItem& item) {
   m_gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                     reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));  // NOLINT
   ++m_draws.drawCalls;
+  if (item.kind == ShaderKind::UI) ++m_draws.uiDrawCalls;
   m_draws.triangles += count / 3;
 }
 
@@ -604,13 +668,29 @@ void GlRenderer::BindTexture(const Texture& texture) {
                   texture.Pixels().data());
   const bool linear = texture.GetFilter() == Texture::Filter::Linear;
   const bool mips = texture.Mipmaps() && linear;
-  if (mips) m_gl.GenerateMipmap(GL_TEXTURE_2D);
+  if (mips) UploadMipLevels(texture);
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                      mips ? GL_LINEAR_MIPMAP_LINEAR : (linear ? GL_LINEAR : GL_NEAREST));
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
   const GLint wrap = texture.GetWrap() == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void GlRenderer::UploadMipLevels(const Texture& texture) {
+  // Made here rather than by glGenerateMipmap: see MipLevels.h.
+  int width = texture.Width(), height = texture.Height();
+  std::span<const RGBA32> level = texture.Pixels();
+  for (int i = 1; width > 1 || height > 1; ++i) {
+    const int w = MipLevels::Below(width), h = MipLevels::Below(height);
+    std::vector<RGBA32>& below = m_mipScratch[i % 2];
+    below.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    MipLevels::Halve(level, width, height, below);
+    m_gl.TexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+    level = below;
+    width = w;
+    height = h;
+  }
 }
 
 void GlRenderer::ReadPixels(std::vector<RGBA32>& pixels, int width, int height) {

@@ -97,6 +97,7 @@ class SdlPlatform final : public Platform {
     m_vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     m_renderer = std::make_unique<GlRenderer>(m_gl, m_es);
+    m_renderer->SetFirstDrawBudget(options.firstDrawBudget);
     if (!m_renderer->Ok()) {
       error = "the built-in shaders do not compile on this driver (see the lines above)";
       return false;
