@@ -496,7 +496,9 @@ void GlRenderer::Draw(const DrawItem& item) {
   std::chrono::steady_clock::time_point since;
   if (m_firstDrawBudget > 0.0) {
     state = StateOf(item);
-    const FirstDraw check = CheckFirstDraw(state);
+    // The UI does not wait after the first frame: a panel coming in is what a player looks at,
+    // and the world fills in behind it.
+    const FirstDraw check = CheckFirstDraw(state, item.kind == ShaderKind::UI && m_drawnAFrame);
     if (check == FirstDraw::Later) return;
     first = check == FirstDraw::Now;
     if (first) since = std::chrono::steady_clock::now();

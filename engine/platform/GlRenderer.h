@@ -46,10 +46,10 @@ class GlRenderer {
   // A software renderer (llvmpipe) builds the machine code for a program in each new state (blend,
   // depth, culling, sampler) at its first draw, some milliseconds each, and a start meets dozens.
   // With a budget above 0, the renderer's first frame draws only the clears and the sky, and each
-  // later frame draws what it drew before plus new states until their first draws have taken
-  // `seconds`; the rest of the scene and UI waits for the next frames (DrawStats::waiting counts
-  // it). So the first frame shows at once and the scene arrives over the next few, each short. 0
-  // (the default): everything is drawn in every frame.
+  // later frame draws what it drew before, all of the UI, and new states of the world until their
+  // first draws have taken `seconds`; the rest of the world waits for the next frames
+  // (DrawStats::waiting counts it). So the first frame shows at once and the scene arrives over the next few, each
+  // short. 0 (the default): everything is drawn in every frame.
   void SetFirstDrawBudget(double seconds) { m_firstDrawBudget = seconds; }
 
   // Draw calls and triangles of the last frame (for benchmarks and the frame-rate line).

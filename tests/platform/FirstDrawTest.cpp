@@ -1,6 +1,7 @@
 // The renderer's first-draw budget (GlRenderer::SetFirstDrawBudget): with one, the first frame
-// draws only the clear and the sky and each later frame draws at least one state it has not drawn
-// before, until nothing waits; without one, everything is drawn from the first frame. And
+// draws only the clear and the sky and each later frame draws all of the UI and at least one
+// world state it has not drawn before, until nothing waits; without one, everything is drawn from
+// the first frame. And
 // mipmapped textures get their whole chain of levels, made on the CPU, averaged down.
 
 #include <gtest/gtest.h>
@@ -76,6 +77,21 @@ TEST(FirstDraw, WithABudgetTheFirstFrameIsTheSkyAndEachLaterOneAddsAStateUntilNo
     EXPECT_LE(frames, budget < 1.0 ? 5 : 2) << budget;  // a long budget takes every state at once
     EXPECT_EQ(5, scene.Frame().drawCalls) << budget;    // and it stays all drawn
   }
+}
+
+TEST(FirstDraw, TheUiWaitsOnlyForTheFirstFrame) {
+  States scene(1e-6);
+  Material ui{"UI"};
+  Node& panel = scene.app->GetWorld().CreateNode("Panel");
+  panel.SetLocalPosition(Vec3(0.0f, 1.0f, 8.0f));
+  panel.AddComponent<MeshFilter>().SetMesh(&scene.box);
+  panel.AddComponent<MeshRenderer>().SetSharedMaterial(0, &ui);
+  const DrawStats first = scene.Frame();
+  EXPECT_EQ(0, first.uiDrawCalls);
+  EXPECT_EQ(5, first.waiting);
+  const DrawStats second = scene.Frame();
+  EXPECT_EQ(1, second.uiDrawCalls);  // drawn although the budget was spent on a world state
+  EXPECT_EQ(3, second.waiting);      // one of the four world states came in
 }
 
 TEST(FirstDraw, WithoutABudgetEverythingIsDrawnFromTheFirstFrame) {
