@@ -137,11 +137,11 @@ unsigned GlRenderer::Compile(const char* vertex, const char* fragment, const cha
 }
 
 void GlRenderer::BuildPrograms() {
-  // Each kind's textured form and the fallback now, so that Ok() tells at once whether the shaders
-  // compile on this driver; the other forms when a draw first needs one (decals share the unlit
-  // programs, see ProgramFor).
-  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k)
-    if (k != static_cast<int>(ShaderKind::Decal)) BuildProgram(static_cast<ShaderKind>(k), ShaderVariant::Textured);
+  // The fallback and the sky now, so that Ok() tells at once whether shaders compile on this
+  // driver at all; every material form when a draw first needs it (decals share the unlit
+  // programs, see ProgramFor), so a start compiles only what its first frames draw, and the first
+  // frame (the clear and the sky, with a first-draw budget) waits for none of them.
+  BuildProgram(ShaderKind::Count, ShaderVariant::Textured);
   std::string header = GlShaders::Header(m_es);
   m_sky = Compile((header + GlShaders::SkyVertex()).c_str(), (header + GlShaders::SkyFragment()).c_str(), "sky");
   if (m_sky) {
@@ -183,7 +183,10 @@ GlRenderer::Program* GlRenderer::ProgramToDraw(ShaderKind kind, ShaderVariant va
   if (!program->tried) BuildProgram(kind, variant);  // once: one that fails is not tried again
   // A form that did not compile is drawn by the kind's textured program (an untextured material
   // then samples the white texture), and a kind that did not compile by the fallback (magenta).
-  if (!program->id) program = &ProgramFor(kind, ShaderVariant::Textured);
+  if (!program->id) {
+    program = &ProgramFor(kind, ShaderVariant::Textured);
+    if (!program->tried) BuildProgram(kind, ShaderVariant::Textured);
+  }
   if (!program->id) program = &ProgramFor(ShaderKind::Count, ShaderVariant::Textured);
   return program->id ? program : nullptr;
 }

@@ -90,9 +90,9 @@ class GlRenderer {
   };
 
   unsigned Compile(const char* vertex, const char* fragment, const char* what);
-  // At set-up: each shader kind's textured program, the fallback and the sky. Untextured and
-  // outlined-text forms are compiled when a draw first needs them: most scenes use a few of them,
-  // and each costs the start a compile (about 3 ms each on the software renderer without its cache).
+  // At set-up: the fallback and the sky. Every material form is compiled when a draw first needs
+  // it: most scenes use a few of them, and each costs the start a compile (about 3 ms each on the
+  // software renderer without its cache).
   void BuildPrograms();
   void BuildProgram(ShaderKind kind, ShaderVariant variant);
   // The program slot of a kind's form; decals are unlit drawing with the tint as their colour and
