@@ -229,8 +229,12 @@ void GlRenderer::FramePresented() {
 
 void GlRenderer::Render(RenderScene& scene, int width, int height) {
   WaitForFrameSlot();
+  const int waitedBefore = m_draws.waiting;
   m_draws = DrawStats{};
   m_firstDrawSpent = 0.0;
+  // While the scene comes in, a frame whose UI has states never drawn gives the UI the frame: the
+  // world's new states wait a frame more, so a panel's first frame is not held up by the world's.
+  m_worldWaits = m_firstDrawBudget > 0.0 && m_drawnAFrame && waitedBefore > 0 && UiHasNewStates(scene);
   m_gl.Viewport(0, 0, width, height);
   m_gl.Enable(GL_DEPTH_TEST);
   m_gl.DepthFunc(GL_LEQUAL);
@@ -481,11 +485,29 @@ GlRenderer::FirstDraw GlRenderer::CheckFirstDraw(std::uint64_t state, bool alway
   if (always) return FirstDraw::Now;
   // The first frame shows the clears and the sky only; later ones take new states while the
   // budget lasts (at least one a frame, so the scene always comes in).
-  if (!m_drawnAFrame || m_firstDrawSpent >= m_firstDrawBudget) {
+  if (!m_drawnAFrame || m_worldWaits || m_firstDrawSpent >= m_firstDrawBudget) {
     ++m_draws.waiting;
     return FirstDraw::Later;
   }
   return FirstDraw::Now;
+}
+
+bool GlRenderer::UiHasNewStates(RenderScene& scene) const {
+  auto isNew = [&](const Mesh* mesh, const Material* material, const Mat4& model, int subMesh) {
+    if (!mesh || !material || material->Kind() != ShaderKind::UI) return false;
+    const DrawItem item{mesh, material, &model, subMesh, 0, ShaderKind::UI, VariantOf(*material, ShaderKind::UI),
+                        0.0f, 0,        0,      0,       0};
+    const std::uint64_t state = StateOf(item);
+    for (int i = 0; i < m_stateCount; ++i)
+      if (m_statesDrawn[i] == state) return false;
+    return m_stateCount < kStatesKept;
+  };
+  for (const Drawable* drawable : scene.Drawables())
+    if (drawable->visible && isNew(drawable->mesh, drawable->material, drawable->model, drawable->subMesh)) return true;
+  for (MeshRenderer* renderer : scene.Renderers())
+    for (int i = 0; i < renderer->MaterialCount(); ++i)
+      if (isNew(renderer->GetMesh(), renderer->DrawnMaterial(i), renderer->GetNode().LocalToWorld(), i)) return true;
+  return false;
 }
 
 void GlRenderer::Drawn(std::uint64_t state, std::chrono::steady_clock::time_point since) {

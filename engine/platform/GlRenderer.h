@@ -47,9 +47,9 @@ class GlRenderer {
   // depth, culling, sampler) at its first draw, some milliseconds each, and a start meets dozens.
   // With a budget above 0, the renderer's first frame draws only the clears and the sky, and each
   // later frame draws what it drew before, all of the UI, and new states of the world until their
-  // first draws have taken `seconds`; the rest of the world waits for the next frames
-  // (DrawStats::waiting counts it). So the first frame shows at once and the scene arrives over the next few, each
-  // short. 0 (the default): everything is drawn in every frame.
+  // first draws have taken `seconds` (none in a frame whose UI has new states: the UI goes first);
+  // the rest of the world waits for the next frames (DrawStats::waiting counts it). So the first frame shows at once
+  // and the scene arrives over the next few, each short. 0 (the default): everything is drawn in every frame.
   void SetFirstDrawBudget(double seconds) { m_firstDrawBudget = seconds; }
 
   // Draw calls and triangles of the last frame (for benchmarks and the frame-rate line).
@@ -116,6 +116,8 @@ class GlRenderer {
   enum class FirstDraw { DrawnBefore, Now, Later };
   FirstDraw CheckFirstDraw(std::uint64_t state, bool always = false);
   void Drawn(std::uint64_t state, std::chrono::steady_clock::time_point since);
+  // Whether anything the UI shader draws has a state not drawn before (the first-draw budget).
+  bool UiHasNewStates(RenderScene& scene) const;
   std::uint64_t StateOf(const DrawItem& item) const;
   void ApplyState(const Material& material, ShaderKind kind);
   bool Upload(const Mesh& mesh);
@@ -165,6 +167,7 @@ class GlRenderer {
   double m_firstDrawBudget = 0.0;
   double m_firstDrawSpent = 0.0;
   bool m_drawnAFrame = false;
+  bool m_worldWaits = false;  // this frame the UI takes its first draws and the world's new states wait
   static constexpr int kStatesKept = 256;
   std::uint64_t m_statesDrawn[kStatesKept] = {};
   int m_stateCount = 0;

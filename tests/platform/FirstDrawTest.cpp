@@ -1,6 +1,7 @@
 // The renderer's first-draw budget (GlRenderer::SetFirstDrawBudget): with one, the first frame
 // draws only the clear and the sky and each later frame draws all of the UI and at least one
-// world state it has not drawn before, until nothing waits; without one, everything is drawn from
+// world state it has not drawn before (none while the UI takes its own first draws), until nothing
+// waits; without one, everything is drawn from
 // the first frame. And
 // mipmapped textures get their whole chain of levels, made on the CPU, averaged down.
 
@@ -79,7 +80,7 @@ TEST(FirstDraw, WithABudgetTheFirstFrameIsTheSkyAndEachLaterOneAddsAStateUntilNo
   }
 }
 
-TEST(FirstDraw, TheUiWaitsOnlyForTheFirstFrame) {
+TEST(FirstDraw, TheUiWaitsOnlyForTheFirstFrameAndGoesBeforeTheWorld) {
   States scene(1e-6);
   Material ui{"UI"};
   Node& panel = scene.app->GetWorld().CreateNode("Panel");
@@ -89,9 +90,13 @@ TEST(FirstDraw, TheUiWaitsOnlyForTheFirstFrame) {
   const DrawStats first = scene.Frame();
   EXPECT_EQ(0, first.uiDrawCalls);
   EXPECT_EQ(5, first.waiting);
+  // However long a budget: a frame whose UI has new states gives them the frame.
   const DrawStats second = scene.Frame();
-  EXPECT_EQ(1, second.uiDrawCalls);  // drawn although the budget was spent on a world state
-  EXPECT_EQ(3, second.waiting);      // one of the four world states came in
+  EXPECT_EQ(1, second.uiDrawCalls);
+  EXPECT_EQ(4, second.waiting);  // no world state yet
+  const DrawStats third = scene.Frame();
+  EXPECT_EQ(1, third.uiDrawCalls);
+  EXPECT_EQ(3, third.waiting);  // then the world's states come in, one a frame with this budget
 }
 
 TEST(FirstDraw, WithoutABudgetEverythingIsDrawnFromTheFirstFrame) {
