@@ -179,10 +179,13 @@ void App::UsePlatform(std::unique_ptr<Platform> platform) {
   if (m_recorder) {
     m_input.SetListener(nullptr);
     m_recorder = std::make_unique<InputRecorder>(RecordingHeaderFor(m_options, width, height));
-    if (m_recorder->HeaderFits())
+    if (m_recorder->HeaderFits()) {
       m_input.SetListener(m_recorder.get());
-    else
-      m_recorder.reset();  // it fitted at the stand-in's size; the window's numbers are no longer
+    } else {
+      Log::Error("Recording ", m_options.record,
+                 ": the scene, flags or stored record are too long for a replay file; nothing is recorded");
+      m_recorder.reset();
+    }
   }
 }
 
