@@ -2,7 +2,9 @@
 # Start-up times of the game offscreen (SDL's offscreen driver on Mesa's llvmpipe), from the moment
 # the process is started (the wall clock read just before exec, so loading and dynamic linking
 # count) to the moments the game logs (engine/app/StartUpClock.h): the window and GL context made,
-# the start-up assets read, the scene made, frame 1 drawn, and the home panel fully in over the running demo. Each run has a
+# the start-up assets read, the scene made (both on a worker thread while the window is made), frame
+# 1 drawn, the UI's first frame and the first with nothing waiting for its first draw (the scene and
+# UI come in over the first frames), and the home panel fully in over the running demo. Each run has a
 # fresh data folder; "warm" runs share a Mesa shader cache filled by one run before them, "cold"
 # runs each start with an empty one (a first launch). Prints the median and range of each.
 #
@@ -23,7 +25,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qw-startup-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# One run: prints "window assets scene frame1 panel" in seconds from the process's start ("-" when missing).
+# One run: prints "window assets scene frame1 panel ui everything" in seconds from the process's start ("-" when missing).
 run_once() {
   local cache=$1 data
   data=$(mktemp -d "$work/data-XXXXXX")
@@ -41,12 +43,14 @@ run_once() {
     /Start-up: start-up assets read/ { a = at($0) }
     /Start-up: scene made/ { s = at($0) }
     /Start-up: frame 1 drawn/ { f = at($0) }
+    /Start-up: the UI first drawn/ { u = at($0) }
+    /Start-up: everything in view drawn/ { e = at($0) }
     /Start-up: the Home panel is in:/ {
       match($0, /\([0-9.]+ s ago\)/); ago = substr($0, RSTART + 1, RLENGTH - 8); p = at($0) - ago
     }
     END {
-      printf "%s %s %s %s %s\n", (w == "" ? "-" : w), (a == "" ? "-" : a), (s == "" ? "-" : s), (f == "" ? "-" : f),
-        (p == "" ? "-" : p)
+      printf "%s %s %s %s %s %s %s\n", (w == "" ? "-" : w), (a == "" ? "-" : a), (s == "" ? "-" : s), (f == "" ? "-" : f),
+        (p == "" ? "-" : p), (u == "" ? "-" : u), (e == "" ? "-" : e)
     }
   ' "$data/quillwave.log"
 }
@@ -82,5 +86,7 @@ for kind in warm cold; do
   printf "  start-up assets read        %s\n" "$(summary "$work/$kind.txt" 2)"
   printf "  scene made                  %s\n" "$(summary "$work/$kind.txt" 3)"
   printf "  first frame drawn           %s\n" "$(summary "$work/$kind.txt" 4)"
+  printf "  the UI first drawn          %s\n" "$(summary "$work/$kind.txt" 6)"
+  printf "  everything in view drawn    %s\n" "$(summary "$work/$kind.txt" 7)"
   printf "  home panel fully in         %s\n" "$(summary "$work/$kind.txt" 5)"
 done

@@ -45,6 +45,9 @@ namespace qw {
 
 namespace {
 volatile std::sig_atomic_t g_signalled = 0;
+// Seconds a frame may spend on first draws of new states (GlRenderer::SetFirstDrawBudget): about a
+// frame at 30 a second, so none of the first frames is long.
+[[maybe_unused]] constexpr double kFirstDrawBudget = 0.03;
 #ifndef __EMSCRIPTEN__
 void OnSignal(int) { g_signalled = 1; }
 #endif
@@ -71,7 +74,10 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
       std::ofstream(m_replayData / PreferenceStore::kFileName, std::ios::binary) << m_replay->Header.StoredRecord;
     m_options.dataDir = m_replayData.string();
   }
-  if (!m_platform) m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
+  if (!m_platform) {
+    m_platform = std::make_unique<NullPlatform>(m_options.windowWidth, m_options.windowHeight);
+    m_standIn = !m_options.headless;
+  }
   if (m_options.frames >= 0) m_frameStats.emplace(m_options.frames);
   // The engine's own components are always there.
   RegisterRenderComponents(m_registry);
@@ -146,6 +152,43 @@ App::~App() {
   }
 }
 
+bool App::ReadStartUpAssets() {
+  m_assetsRead = true;
+  m_startScene = nullptr;
+  try {
+    Node* scene = &m_resources->LoadTemplate(m_options.scene);
+    for (ComponentRegistry::StartUpLoad load : m_registry.StartUpLoads()) load(*m_resources);
+    m_startScene = scene;
+  } catch (const AssetError& e) {
+    Log::Error(e.what());
+    return false;
+  }
+  StartUpClock::LogMoment("start-up assets read");
+  return true;
+}
+
+void App::UsePlatform(std::unique_ptr<Platform> platform) {
+  if (!platform) return;
+  m_platform = std::move(platform);
+  m_standIn = false;
+  if (m_sceneMade) LogStarted();
+  const int width = m_platform->Width(), height = m_platform->Height();
+  RenderScene::Of(*m_world).SetScreenSize(width, height);
+  if (m_replay) return;  // a replay keeps the recorded screen size
+  m_input.SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+  if (m_recorder) {
+    m_input.SetListener(nullptr);
+    m_recorder = std::make_unique<InputRecorder>(RecordingHeaderFor(m_options, width, height));
+    if (m_recorder->HeaderFits()) {
+      m_input.SetListener(m_recorder.get());
+    } else {
+      Log::Error("Recording ", m_options.record,
+                 ": the scene, flags or stored record are too long for a replay file; nothing is recorded");
+      m_recorder.reset();
+    }
+  }
+}
+
 bool App::Start() {
   // Every asset start-up needs is read first: a bad one stops here with its one line, before any
   // stored file, service or sound device is touched and before a component wakes on defaults.
@@ -153,15 +196,9 @@ bool App::Start() {
     Log::Error(m_replayRefusal);
     return false;
   }
-  Node* scene = nullptr;
-  try {
-    scene = &m_resources->LoadTemplate(m_options.scene);
-    for (ComponentRegistry::StartUpLoad load : m_registry.StartUpLoads()) load(*m_resources);
-  } catch (const AssetError& e) {
-    Log::Error(e.what());
-    return false;
-  }
-  StartUpClock::LogMoment("start-up assets read");
+  if (!m_assetsRead) ReadStartUpAssets();
+  if (!m_startScene) return false;
+  Node* scene = m_startScene;
   m_prefs = std::make_unique<PreferenceStore>(m_options.dataDir);
   m_world->SetService(m_prefs.get());
   if (m_options.noServices || m_options.dataDir.empty())
@@ -176,11 +213,16 @@ bool App::Start() {
     Log::Error(e.what());
     return false;
   }
-  Log::Info("Quillwave started: scene ", m_options.scene, ", seed ", m_options.seed, ", ", m_platform->Describe());
+  m_sceneMade = true;
+  if (!m_standIn) LogStarted();
   StartUpClock::LogMoment("scene made");
   m_started = std::chrono::steady_clock::now();
   m_nextStats = m_options.logStats;
   return true;
+}
+
+void App::LogStarted() const {
+  Log::Info("Quillwave started: scene ", m_options.scene, ", seed ", m_options.seed, ", ", m_platform->Describe());
 }
 
 int App::DumpTemplate(const std::string& path) {
@@ -243,8 +285,25 @@ bool App::RunOneFrame() {
   m_presentedFrame = frame;
   m_presentedAt = StartUpClock::SecondsSinceStart();
   if (frame == 1) StartUpClock::LogMoment("frame 1 drawn");
+  if (!m_everythingDrawn) NoteDrawnMoments(frame);
   if (m_frameStats) m_frameStats->EndFrame(FrameStats::Now(), m_platform->LastFrameDraws());
   return true;
+}
+
+void App::NoteDrawnMoments(std::int64_t frame) {
+  // The scene and UI may come in over the first frames (WindowOptions::firstDrawBudget).
+  const DrawStats draws = m_platform->LastFrameDraws();
+  char text[96];
+  if (!m_uiDrawn && draws.uiDrawCalls > 0) {
+    m_uiDrawn = true;
+    std::snprintf(text, sizeof text, "the UI first drawn: frame %lld", static_cast<long long>(frame));
+    StartUpClock::LogMoment(text);
+  }
+  if (draws.waiting == 0) {
+    m_everythingDrawn = true;
+    std::snprintf(text, sizeof text, "everything in view drawn: frame %lld", static_cast<long long>(frame));
+    StartUpClock::LogMoment(text);
+  }
 }
 
 void App::LogShown(const char* what) {
@@ -397,6 +456,40 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
   if (!parsed.options->dataDir.empty())
     logFile.emplace(std::filesystem::path(parsed.options->dataDir) / "quillwave.log");
 #endif
+  // The app (its asset store and world) is made first, so that natively the start-up assets are
+  // read and the scene made on a worker thread while this one makes the window and GL context:
+  // loading and setting up the GL driver is most of the time before the first frame, and the scene
+  // needs no GL until it is drawn (meshes and textures upload at their first draw). The page has
+  // one thread and makes the scene after the window.
+  std::unique_ptr<App> app = std::make_unique<App>(*parsed.options, registrations);
+  bool started = false, startTried = false;
+#ifndef __EMSCRIPTEN__
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  // With a display to try, the scene is made there too (its services and sound device are then
+  // touched even if the window fails after all); with none, the run ends with one line, and only
+  // the assets are read.
+  std::thread reading;
+  std::string noDisplay;
+  if (!parsed.options->headless) {
+    WindowOptions asked;
+    asked.offscreenWithoutDisplay = !parsed.options->screenshot.empty();
+    const bool sceneToo = SdlDisplayFound(asked, noDisplay);
+    startTried = sceneToo;
+    reading = std::thread([&app, &started, sceneToo] {
+      if (sceneToo)
+        started = app->Start();
+      else
+        app->ReadStartUpAssets();
+    });
+  }
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{reading};
+#endif
   std::unique_ptr<Platform> platform;
   if (!parsed.options->headless) {
     WindowOptions window;
@@ -405,12 +498,20 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
     window.vsync = parsed.options->vsync && parsed.options->fixedDt <= 0.0f;
     window.offscreenWithoutDisplay = !parsed.options->screenshot.empty();
     window.multisample = parsed.options->multisample;
+#ifndef __EMSCRIPTEN__
+    // The first frame shows at once and the scene comes in over the next few, each kept short,
+    // while the software renderer builds its code; a screenshot needs everything in its frame.
+    if (parsed.options->screenshot.empty()) window.firstDrawBudget = kFirstDrawBudget;
+#endif
     window.api = parsed.options->gl == "es"     ? WindowOptions::Api::ES
                  : parsed.options->gl == "core" ? WindowOptions::Api::Core
                                                 : WindowOptions::Api::Auto;
     std::string error;
     platform = CreateSdlPlatform(window, error);
     if (platform) StartUpClock::LogMoment("window and GL context made");
+#ifndef __EMSCRIPTEN__
+    if (reading.joinable()) reading.join();
+#endif
     if (!platform) {
       std::fprintf(stderr,
                    "quillwave: cannot open a window: %s; run with --headless, under xvfb-run, or with "
@@ -420,18 +521,15 @@ int RunApplication(int argc, char** argv, const std::vector<App::Registration>& 
     }
   }
 
+  app->UsePlatform(std::move(platform));
+  if (!startTried) started = app->Start();
+  if (!started) return 1;
 #ifdef __EMSCRIPTEN__
-  auto app = std::make_unique<App>(*parsed.options, registrations, std::move(platform));
-  if (!app->Start()) return 1;
   consoleLevel.restore = false;
   RunInBrowser(std::move(app));
   return 0;
 #else
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  App app(*parsed.options, registrations, std::move(platform));
-  if (!app.Start()) return 1;
-  return app.Run();
+  return app->Run();
 #endif
 }
 

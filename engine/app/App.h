@@ -34,7 +34,17 @@ class App {
   App(AppOptions options, const std::vector<Registration>& registrations, std::unique_ptr<Platform> platform = nullptr);
   ~App();
 
-  // Loads the start scene into the world; false (after logging why) when an asset is bad.
+  // Reads the start scene and every registered start-up load; false (after logging why) when one
+  // is bad. Touches nothing stored and no device, and uses only this app's own asset store, so it may
+  // run on a worker thread while the window is made (nothing else may use the app meanwhile).
+  bool ReadStartUpAssets();
+  // Gives the app its window after construction (the null platform stood in until then): the
+  // screen sizes and a recording's header follow the window's. Before the first frame; the scene
+  // may already be made (on a worker thread while the window was made), and its components then
+  // woke with the window size asked for.
+  void UsePlatform(std::unique_ptr<Platform> platform);
+  // Loads the start scene into the world (reading the start-up assets first unless that was done);
+  // false (after logging why) when an asset is bad.
   bool Start();
   // One frame; false once the app should stop (frame limit reached or quit requested).
   bool RunOneFrame();
@@ -77,6 +87,8 @@ class App {
   void TakeScreenshot();
   // Logs a start-up moment the game noted: the frame presented last showed it.
   void LogShown(const char* what);
+  // Logs the first frame that drew UI and the first with nothing left waiting for its first draw.
+  void NoteDrawnMoments(std::int64_t frame);
   // Every component and the sound hear that the app went to the background or came back.
   void DeliverPause(bool paused);
   // Feeds the next recorded frame's pause change and input; its frame time.
@@ -100,6 +112,12 @@ class App {
   std::unique_ptr<PreferenceStore> m_prefs;
   std::unique_ptr<Services> m_services;
   std::unique_ptr<World> m_world;
+  // What ReadStartUpAssets found: the start scene's template, or why start-up stops.
+  Node* m_startScene = nullptr;
+  bool m_assetsRead = false;
+  bool m_standIn = false;  // the null platform stands in until UsePlatform gives the window
+  bool m_sceneMade = false;
+  void LogStarted() const;
   static constexpr std::chrono::milliseconds kPausedPoll{50};
   bool m_paused = false;
   bool m_quitRequested = false;
@@ -108,6 +126,8 @@ class App {
   bool m_screenshotTaken = false;
   std::int64_t m_presentedFrame = 0;  // the frame presented last, and when (for the start-up's moments)
   double m_presentedAt = 0.0;
+  bool m_uiDrawn = false;
+  bool m_everythingDrawn = false;
   std::vector<RGBA32> m_pixels;
   // --record and --replay.
   std::unique_ptr<InputRecorder> m_recorder;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/FloatChars.h"
 
@@ -12,6 +13,9 @@ namespace qw {
 namespace {
 LogSink* g_sink = nullptr;
 LogLevel g_minLevel = LogLevel::Info;
+// Lines may come from two threads at start-up (the assets are read while the window is made): one
+// line at a time reaches the sink. Recursive, for a sink that logs while it writes.
+std::recursive_mutex g_writing;
 
 }  // namespace
 
@@ -25,6 +29,7 @@ const char* Log::Prefix(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view line) {
+  const std::lock_guard<std::recursive_mutex> lock(g_writing);
   if (g_sink) {
     g_sink->Write(level, line);
     return;
@@ -69,6 +74,7 @@ void LineBuffer::Append(unsigned long long value) {
 }
 
 LogSink* Log::SetSink(LogSink* sink) {
+  const std::lock_guard<std::recursive_mutex> lock(g_writing);
   LogSink* previous = g_sink;
   g_sink = sink;
   return previous;

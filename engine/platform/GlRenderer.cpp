@@ -10,6 +10,7 @@
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
+#include "render/MipLevels.h"
 #include "render/RenderScene.h"
 #include "render/Texture.h"
 
@@ -136,11 +137,11 @@ unsigned GlRenderer::Compile(const char* vertex, const char* fragment, const cha
 }
 
 void GlRenderer::BuildPrograms() {
-  // Each kind's textured form and the fallback now, so that Ok() tells at once whether the shaders
-  // compile on this driver; the other forms when a draw first needs one (decals share the unlit
-  // programs, see ProgramFor).
-  for (int k = 0; k <= static_cast<int>(ShaderKind::Count); ++k)
-    if (k != static_cast<int>(ShaderKind::Decal)) BuildProgram(static_cast<ShaderKind>(k), ShaderVariant::Textured);
+  // The fallback and the sky now, so that Ok() tells at once whether shaders compile on this
+  // driver at all; every material form when a draw first needs it (decals share the unlit
+  // programs, see ProgramFor), so a start compiles only what its first frames draw, and the first
+  // frame (the clear and the sky, with a first-draw budget) waits for none of them.
+  BuildProgram(ShaderKind::Count, ShaderVariant::Textured);
   std::string header = GlShaders::Header(m_es);
   m_sky = Compile((header + GlShaders::SkyVertex()).c_str(), (header + GlShaders::SkyFragment()).c_str(), "sky");
   if (m_sky) {
@@ -182,7 +183,10 @@ GlRenderer::Program* GlRenderer::ProgramToDraw(ShaderKind kind, ShaderVariant va
   if (!program->tried) BuildProgram(kind, variant);  // once: one that fails is not tried again
   // A form that did not compile is drawn by the kind's textured program (an untextured material
   // then samples the white texture), and a kind that did not compile by the fallback (magenta).
-  if (!program->id) program = &ProgramFor(kind, ShaderVariant::Textured);
+  if (!program->id) {
+    program = &ProgramFor(kind, ShaderVariant::Textured);
+    if (!program->tried) BuildProgram(kind, ShaderVariant::Textured);
+  }
   if (!program->id) program = &ProgramFor(ShaderKind::Count, ShaderVariant::Textured);
   return program->id ? program : nullptr;
 }
@@ -225,7 +229,12 @@ void GlRenderer::FramePresented() {
 
 void GlRenderer::Render(RenderScene& scene, int width, int height) {
   WaitForFrameSlot();
+  const int waitedBefore = m_draws.waiting;
   m_draws = DrawStats{};
+  m_firstDrawSpent = 0.0;
+  // While the scene comes in, a frame whose UI has states never drawn gives the UI the frame: the
+  // world's new states wait a frame more, so a panel's first frame is not held up by the world's.
+  m_worldWaits = m_firstDrawBudget > 0.0 && m_drawnAFrame && waitedBefore > 0 && UiHasNewStates(scene);
   m_gl.Viewport(0, 0, width, height);
   m_gl.Enable(GL_DEPTH_TEST);
   m_gl.DepthFunc(GL_LEQUAL);
@@ -246,6 +255,7 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
     return;
   }
   for (Camera* camera : m_cameras) DrawCamera(scene, *camera);
+  m_drawnAFrame = true;
   // One check a frame; the first error is reported, later ones would only repeat it every frame.
   if (GLenum error = m_gl.GetError(); error != GL_NO_ERROR && !m_errorReported) {
     m_errorReported = true;
@@ -330,6 +340,9 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   const Vec3 horizonLine = GlShaders::SkyHorizonLine(inv);
   // A camera looking down at the ground sees no sky: the clear left the horizon colour.
   if (!GlShaders::SkyShows(horizonLine)) return;
+  constexpr std::uint64_t kSkyState = ~std::uint64_t{0};
+  const bool first = m_firstDrawBudget > 0.0 && CheckFirstDraw(kSkyState, true) == FirstDraw::Now;
+  const auto since = std::chrono::steady_clock::now();
   // Behind everything opaque: depth 1 passes only where the cleared depth is left, and writes
   // nothing, so the transparent pass after it blends over the sky.
   m_gl.Enable(GL_DEPTH_TEST);
@@ -346,6 +359,7 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   m_gl.DrawArrays(GL_TRIANGLES, 0, GlShaders::SkyVertexCount());
   ++m_draws.drawCalls;
   m_draws.triangles += GlShaders::SkyVertexCount() / 3;
+  if (first) Drawn(kSkyState, since);
   // The state cache no longer knows what the driver holds.
   m_current = nullptr;
   m_state = GlState{};
@@ -442,7 +456,83 @@ void GlRenderer::ApplyState(const Material& material, ShaderKind kind) {
   }
 }
 
+std::uint64_t GlRenderer::StateOf(const DrawItem& item) const {
+  // What llvmpipe keys its code on, as far as a draw here can change it: the program, blending,
+  // depth test and writes, culling and which way faces turn, and the texture's sampling.
+  const Material& material = *item.material;
+  const bool ui = item.kind == ShaderKind::UI;
+  std::uint64_t state = static_cast<std::uint64_t>(item.kind);
+  state = state * 8 + static_cast<std::uint64_t>(item.variant);
+  state = state * 4 + static_cast<std::uint64_t>(material.Blend);
+  state = state * 2 + (material.Cull == CullMode::Back ? 1 : 0);
+  state = state * 2 + (ui ? 1 : 0);
+  state = state * 2 + (material.IsTransparent() ? 1 : 0);
+  const float det = glm::determinant(Mat3(*item.model));
+  state = state * 2 + (det < 0.0f && item.kind != ShaderKind::Particles ? 1 : 0);
+  const Texture* texture = item.variant == ShaderVariant::Untextured ? nullptr : material.GetMainTexture();
+  if (texture) {
+    state = state * 4 + static_cast<std::uint64_t>(texture->GetFilter());
+    state = state * 4 + static_cast<std::uint64_t>(texture->GetWrap());
+    state = state * 2 + (texture->Mipmaps() ? 1 : 0);
+  }
+  return state * 2 + (texture ? 1 : 0);
+}
+
+GlRenderer::FirstDraw GlRenderer::CheckFirstDraw(std::uint64_t state, bool always) {
+  for (int i = 0; i < m_stateCount; ++i)
+    if (m_statesDrawn[i] == state) return FirstDraw::DrawnBefore;
+  if (m_stateCount == kStatesKept) return FirstDraw::DrawnBefore;  // more states than kept: all count as drawn
+  if (always) return FirstDraw::Now;
+  // The first frame shows the clears and the sky only; later ones take new states while the
+  // budget lasts (at least one a frame, so the scene always comes in).
+  if (!m_drawnAFrame || m_worldWaits || m_firstDrawSpent >= m_firstDrawBudget) {
+    ++m_draws.waiting;
+    return FirstDraw::Later;
+  }
+  return FirstDraw::Now;
+}
+
+bool GlRenderer::UiHasNewStates(RenderScene& scene) const {
+  auto isNew = [&](const Mesh* mesh, const Material* material, const Mat4& model, int subMesh) {
+    if (!mesh || !material || material->Kind() != ShaderKind::UI) return false;
+    const DrawItem item{mesh, material, &model, subMesh, 0, ShaderKind::UI, VariantOf(*material, ShaderKind::UI),
+                        0.0f, 0,        0,      0,       0};
+    const std::uint64_t state = StateOf(item);
+    for (int i = 0; i < m_stateCount; ++i)
+      if (m_statesDrawn[i] == state) return false;
+    return m_stateCount < kStatesKept;
+  };
+  for (const Drawable* drawable : scene.Drawables())
+    if (drawable->visible && isNew(drawable->mesh, drawable->material, drawable->model, drawable->subMesh)) return true;
+  for (MeshRenderer* renderer : scene.Renderers())
+    for (int i = 0; i < renderer->MaterialCount(); ++i)
+      if (isNew(renderer->GetMesh(), renderer->DrawnMaterial(i), renderer->GetNode().LocalToWorld(), i)) return true;
+  return false;
+}
+
+void GlRenderer::Drawn(std::uint64_t state, std::chrono::steady_clock::time_point since) {
+  m_firstDrawSpent += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  if (m_stateCount < kStatesKept) m_statesDrawn[m_stateCount++] = state;
+}
+
 void GlRenderer::Draw(const DrawItem& item) {
+  std::uint64_t state = 0;
+  bool first = false;
+  std::chrono::steady_clock::time_point since;
+  if (m_firstDrawBudget > 0.0) {
+    state = StateOf(item);
+    // The UI does not wait after the first frame: a panel coming in is what a player looks at,
+    // and the world fills in behind it.
+    const FirstDraw check = CheckFirstDraw(state, item.kind == ShaderKind::UI && m_drawnAFrame);
+    if (check == FirstDraw::Later) return;
+    first = check == FirstDraw::Now;
+    if (first) since = std::chrono::steady_clock::now();
+  }
+  DrawNow(item);
+  if (first) Drawn(state, since);
+}
+
+void GlRenderer::DrawNow(const DrawItem& item) {
   Program* program = ProgramToDraw(item.kind, item.variant);
   if (!program) return;
   if (program != m_current) {
@@ -509,6 +599,7 @@ void GlRenderer::Draw(const DrawItem& item) {
   m_gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                     reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));  // NOLINT
   ++m_draws.drawCalls;
+  if (item.kind == ShaderKind::UI) ++m_draws.uiDrawCalls;
   m_draws.triangles += count / 3;
 }
 
@@ -604,13 +695,29 @@ void GlRenderer::BindTexture(const Texture& texture) {
                   texture.Pixels().data());
   const bool linear = texture.GetFilter() == Texture::Filter::Linear;
   const bool mips = texture.Mipmaps() && linear;
-  if (mips) m_gl.GenerateMipmap(GL_TEXTURE_2D);
+  if (mips) UploadMipLevels(texture);
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                      mips ? GL_LINEAR_MIPMAP_LINEAR : (linear ? GL_LINEAR : GL_NEAREST));
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
   const GLint wrap = texture.GetWrap() == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void GlRenderer::UploadMipLevels(const Texture& texture) {
+  // Made here rather than by glGenerateMipmap: see MipLevels.h.
+  int width = texture.Width(), height = texture.Height();
+  std::span<const RGBA32> level = texture.Pixels();
+  for (int i = 1; width > 1 || height > 1; ++i) {
+    const int w = MipLevels::Below(width), h = MipLevels::Below(height);
+    std::vector<RGBA32>& below = m_mipScratch[i % 2];
+    below.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    MipLevels::Halve(level, width, height, below);
+    m_gl.TexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+    level = below;
+    width = w;
+    height = h;
+  }
 }
 
 void GlRenderer::ReadPixels(std::vector<RGBA32>& pixels, int width, int height) {

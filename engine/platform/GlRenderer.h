@@ -10,6 +10,7 @@
 // At most two frames are in flight: each presented frame leaves a fence, and a new frame first
 // waits for the fence of the frame before the previous one.
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,15 @@ class GlRenderer {
   // After the buffers are swapped: marks the end of the frame with a fence.
   void FramePresented();
   void ReadPixels(std::vector<RGBA32>& pixels, int width, int height);
+
+  // A software renderer (llvmpipe) builds the machine code for a program in each new state (blend,
+  // depth, culling, sampler) at its first draw, some milliseconds each, and a start meets dozens.
+  // With a budget above 0, the renderer's first frame draws only the clears and the sky, and each
+  // later frame draws what it drew before, all of the UI, and new states of the world until their
+  // first draws have taken `seconds` (none in a frame whose UI has new states: the UI goes first);
+  // the rest of the world waits for the next frames (DrawStats::waiting counts it). So the first frame shows at once
+  // and the scene arrives over the next few, each short. 0 (the default): everything is drawn in every frame.
+  void SetFirstDrawBudget(double seconds) { m_firstDrawBudget = seconds; }
 
   // Draw calls and triangles of the last frame (for benchmarks and the frame-rate line).
   const DrawStats& LastFrameDraws() const { return m_draws; }
@@ -80,9 +90,9 @@ class GlRenderer {
   };
 
   unsigned Compile(const char* vertex, const char* fragment, const char* what);
-  // At set-up: each shader kind's textured program, the fallback and the sky. Untextured and
-  // outlined-text forms are compiled when a draw first needs them: most scenes use a few of them,
-  // and each costs the start a compile (about 3 ms each on the software renderer without its cache).
+  // At set-up: the fallback and the sky. Every material form is compiled when a draw first needs
+  // it: most scenes use a few of them, and each costs the start a compile (about 3 ms each on the
+  // software renderer without its cache).
   void BuildPrograms();
   void BuildProgram(ShaderKind kind, ShaderVariant variant);
   // The program slot of a kind's form; decals are unlit drawing with the tint as their colour and
@@ -98,10 +108,22 @@ class GlRenderer {
   void DrawCamera(RenderScene& scene, Camera& camera);
   void DrawSky(const RenderSettings& settings);
   void Collect(RenderScene& scene, Camera& camera);
+  // Draws the item unless its first draw waits for a later frame (SetFirstDrawBudget).
   void Draw(const DrawItem& item);
+  void DrawNow(const DrawItem& item);
+  // The first-draw budget: whether a state was drawn before, is drawn for the first time now, or
+  // waits (counted in DrawStats::waiting); once drawn, its state is kept and its time spent.
+  enum class FirstDraw { DrawnBefore, Now, Later };
+  FirstDraw CheckFirstDraw(std::uint64_t state, bool always = false);
+  void Drawn(std::uint64_t state, std::chrono::steady_clock::time_point since);
+  // Whether anything the UI shader draws has a state not drawn before (the first-draw budget).
+  bool UiHasNewStates(RenderScene& scene) const;
+  std::uint64_t StateOf(const DrawItem& item) const;
   void ApplyState(const Material& material, ShaderKind kind);
   bool Upload(const Mesh& mesh);
   void BindTexture(const Texture& texture);
+  // Levels 1 and on of a mipmapped texture, made on the CPU (render/MipLevels.h).
+  void UploadMipLevels(const Texture& texture);
   static void ReleaseSlot(GpuSlot& slot);
   void WaitForFrameSlot();
 
@@ -140,12 +162,23 @@ class GlRenderer {
   int m_nextFence = 0;  // the slot the next fence goes in: the oldest fence, if any
   bool m_fenceReported = false;
 
+  // First draws (SetFirstDrawBudget): the states drawn before (room for far more than a scene
+  // uses; once full, every state counts as drawn), and this frame's time spent on new ones.
+  double m_firstDrawBudget = 0.0;
+  double m_firstDrawSpent = 0.0;
+  bool m_drawnAFrame = false;
+  bool m_worldWaits = false;  // this frame the UI takes its first draws and the world's new states wait
+  static constexpr int kStatesKept = 256;
+  std::uint64_t m_statesDrawn[kStatesKept] = {};
+  int m_stateCount = 0;
+
   std::vector<DrawItem> m_opaque;
   std::vector<DrawItem> m_transparent;
   std::vector<DrawItem> m_ui;  // UI-shader draws, after everything else in the canvas's order
   std::vector<Camera*> m_cameras;
   std::vector<unsigned char> m_vertexScratch;
   std::vector<std::uint32_t> m_indexScratch;
+  std::vector<RGBA32> m_mipScratch[2];  // a mip level and the one below it
 };
 
 }  // namespace qw

@@ -19,6 +19,10 @@ class RenderScene;
 struct DrawStats {
   int drawCalls = 0;
   long long triangles = 0;
+  int uiDrawCalls = 0;  // of them, the UI shader's
+  // Draws left out because their state's first draw waits for a later frame (the first-draw
+  // budget, WindowOptions::firstDrawBudget); 0 once everything in view has been drawn before.
+  int waiting = 0;
 };
 
 struct PlatformEvents {
@@ -77,10 +81,16 @@ struct WindowOptions {
   // With no display at all (no DISPLAY or WAYLAND_DISPLAY, no SDL_VIDEODRIVER), draw offscreen
   // instead of failing: screenshots need no window anyone sees.
   bool offscreenWithoutDisplay = false;
+  // Seconds a frame may spend on first draws (GlRenderer::SetFirstDrawBudget); 0: every draw in
+  // every frame, as tests and screenshots need.
+  double firstDrawBudget = 0.0;
 };
 
 // The SDL window with a GL context; nullptr (after filling error with one line) when no window
 // can be opened, for example with no display.
 std::unique_ptr<Platform> CreateSdlPlatform(const WindowOptions& options, std::string& error);
+// Whether CreateSdlPlatform has a display to try (or may draw offscreen): false, with the line it
+// would give, when there is none at all. Looks only at the environment, so it costs nothing.
+bool SdlDisplayFound(const WindowOptions& options, std::string& error);
 
 }  // namespace qw

@@ -22,6 +22,14 @@ namespace qw {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
+// A video driver asked for, or a display to open a window on.
+bool DisplayNamed() {
+  return std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("DISPLAY") != nullptr ||
+         std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+#endif
+
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
@@ -32,17 +40,9 @@ class SdlPlatform final : public Platform {
   }
 
   bool Open(const WindowOptions& options, std::string& error) {
-#ifndef __EMSCRIPTEN__  // a page always has its canvas
-    // SDL would quietly fall back to its offscreen driver, and a player would see nothing at all.
-    const bool driverAsked = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    if (!driverAsked && !display) {
-      if (!options.offscreenWithoutDisplay) {
-        error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
-        return false;
-      }
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    }
+    if (!SdlDisplayFound(options, error)) return false;
+#ifndef __EMSCRIPTEN__
+    if (!DisplayNamed()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");  // screenshots need no display
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display to open a window on (") + SDL_GetError() + ")";
@@ -97,6 +97,7 @@ class SdlPlatform final : public Platform {
     m_vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     m_renderer = std::make_unique<GlRenderer>(m_gl, m_es);
+    m_renderer->SetFirstDrawBudget(options.firstDrawBudget);
     if (!m_renderer->Ok()) {
       error = "the built-in shaders do not compile on this driver (see the lines above)";
       return false;
@@ -258,6 +259,19 @@ class SdlPlatform final : public Platform {
 };
 
 }  // namespace
+
+bool SdlDisplayFound(const WindowOptions& options, std::string& error) {
+#ifndef __EMSCRIPTEN__  // a page always has its canvas
+  // SDL would quietly fall back to its offscreen driver, and a player would see nothing at all.
+  if (!DisplayNamed() && !options.offscreenWithoutDisplay) {
+    error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
+#endif
+  (void)options;
+  (void)error;
+  return true;
+}
 
 std::unique_ptr<Platform> CreateSdlPlatform(const WindowOptions& options, std::string& error) {
   auto platform = std::make_unique<SdlPlatform>();
