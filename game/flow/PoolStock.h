@@ -33,8 +33,8 @@ class PoolStock {
   // Destroys every kept pool (the copies go at the end of the frame).
   void Clear();
 
-  // A level keeps three pools; two levels are discarded at once.
-  static constexpr std::size_t kMostKept = 8;
+  // A level keeps three pools and its track one; two levels are discarded at once.
+  static constexpr std::size_t kMostKept = 12;
 
  private:
   Ref<Node> m_shelf;

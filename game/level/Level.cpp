@@ -134,6 +134,7 @@ void Level::PreparePools() {
 }
 
 void Level::HandOverPools() {
+  if (qw::Track* track = m_track.Get()) track->HandOverDecals();
   PoolStock& stock = PoolStock::Of(GetWorld());
   for (auto* pool : {&m_props, &m_enemies, &m_pickups})
     if (*pool) stock.Keep(GetWorld(), std::move(*pool));

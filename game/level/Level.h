@@ -58,8 +58,8 @@ class Level : public Component {
   bool IsActive() const { return m_active; }
   // Frees the track's meshes and hands every prop, duck and coin back to its pool.
   void Destroy();
-  // For a level about to be discarded: its pools go to the world's PoolStock, for the next level
-  // set up to take ready made, and the level is left with none.
+  // For a level about to be discarded: its pools (and its track's decals) go to the world's
+  // PoolStock, for the next level set up to take ready made, and the level is left with none.
   void HandOverPools();
 
   void OnLevelStart();     // the finish confetti off
