@@ -11,6 +11,7 @@
 #include "GameComponents.h"
 #include "core/Log.h"
 #include "flow/GameSettings.h"
+#include "flow/PoolStock.h"
 #include "level/Level.h"
 #include "physics/PhysicsWorld.h"
 #include "scene/ComponentRegistry.h"
@@ -46,8 +47,11 @@ struct LevelScene {
   }
 };
 
-// Levels n and n + 1 set up, with (activate) or without their content placed.
-void SetUpTwoLevels(benchmark::State& state, bool activate) {
+// Levels n and n + 1 set up, with (activate) or without their content placed. The two levels of
+// each round are discarded as the game discards them, their pools handed over to the next round's
+// levels (PoolStock); with fresh, the stock is emptied between rounds, so every round makes its
+// pools' copies anew, as the first set-up of a run does.
+void SetUpTwoLevels(benchmark::State& state, bool activate, bool fresh = false) {
   LevelScene scene;
   const int first = static_cast<int>(state.range(0));
   std::size_t placed = 0;
@@ -68,8 +72,10 @@ void SetUpTwoLevels(benchmark::State& state, bool activate) {
       for (const ObjectPool* pool : {level->PropPool(), level->EnemyPool(), level->PickupPool()})
         placed += pool ? pool->ActiveObjects.size() : 0;
       level->Destroy();
+      level->HandOverPools();
       scene.world.Destroy(level->GetNode());
     }
+    if (fresh) PoolStock::Of(scene.world).Clear();
     scene.world.Step(1.0f / 60);  // the levels go at the end of the frame
     state.ResumeTiming();
   }
@@ -77,10 +83,12 @@ void SetUpTwoLevels(benchmark::State& state, bool activate) {
 }
 
 void BM_SetUpTwoLevels(benchmark::State& state) { SetUpTwoLevels(state, false); }
+void BM_SetUpTwoLevelsFreshPools(benchmark::State& state) { SetUpTwoLevels(state, false, true); }
 void BM_SetUpAndActivateTwoLevels(benchmark::State& state) { SetUpTwoLevels(state, true); }
 
 // Level 0 (Meadow, then Brook) and level 3 (Canyon with ducks, then Cascade, the longest track).
 BENCHMARK(BM_SetUpTwoLevels)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUpTwoLevelsFreshPools)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetUpAndActivateTwoLevels)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

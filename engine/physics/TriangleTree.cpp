@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "physics/BulletScene.h"
+#include "physics/QuickBvh.h"
 
 namespace qw {
 
@@ -89,6 +90,7 @@ TriangleTree::TriangleTree(std::vector<Vec3>&& vertices, std::vector<int>&& indi
 TriangleTree::~TriangleTree() {
   if (m_builder.joinable()) m_builder.join();
   m_shape.reset();
+  m_bvh.reset();
   m_triangles.reset();
 }
 
@@ -115,7 +117,11 @@ void TriangleTree::Build() {
   part.m_vertexType = PHY_FLOAT;
   m_triangles = std::make_unique<btTriangleIndexVertexArray>();
   m_triangles->addIndexedMesh(part, PHY_INTEGER);
-  m_shape = std::make_unique<btBvhTriangleMeshShape>(m_triangles.get(), true);
+  // Bullet's own tree, node for node, built the quick way (physics/QuickBvh.h).
+  m_shape = std::make_unique<btBvhTriangleMeshShape>(m_triangles.get(), true, false);
+  m_bvh = std::make_unique<QuickBvh>();
+  m_bvh->Build(*m_triangles, m_shape->getLocalAabbMin(), m_shape->getLocalAabbMax());
+  m_shape->setOptimizedBvh(m_bvh.get());
 }
 
 }  // namespace qw

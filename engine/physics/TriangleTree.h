@@ -18,6 +18,8 @@ class btTriangleIndexVertexArray;
 
 namespace qw {
 
+class QuickBvh;
+
 class TriangleTree {
  public:
   // The tree of these triangles (indices into vertices, three a triangle, none empty): one alive
@@ -43,6 +45,7 @@ class TriangleTree {
   std::vector<int> m_indices;
   std::uint64_t m_hash;
   std::unique_ptr<btTriangleIndexVertexArray> m_triangles;
+  std::unique_ptr<QuickBvh> m_bvh;  // the shape searches it; deleted after the shape
   std::unique_ptr<btBvhTriangleMeshShape> m_shape;
   std::thread m_builder;
 };

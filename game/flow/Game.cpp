@@ -126,6 +126,7 @@ void Game::SetupPools() {
 void Game::DiscardLevel(qw::Level* level) {
   if (!level) return;
   level->Destroy();
+  level->HandOverPools();  // the levels set up next take them
   Node& node = level->GetNode();
   node.SetParent(nullptr, false);
   node.Destroy();

@@ -14,6 +14,7 @@ ObjectPool::ObjectPool(std::string name, Node& objectTemplate, Node& parent, int
   // Both lists hold every copy at some point; with room reserved up front, play never allocates.
   ActiveObjects.reserve(size);
   m_poolObjects.reserve(size);
+  m_copies.reserve(size);
 
   objectTemplate.SetActive(false);
   World* world = parent.GetWorld();
@@ -25,9 +26,9 @@ ObjectPool::ObjectPool(std::string name, Node& objectTemplate, Node& parent, int
   for (std::size_t i = 0; i < size; ++i) {
     Node& copy = world->Instantiate(objectTemplate, &parent);
     copy.SetName(objectTemplate.Name() + std::to_string(i));
-    m_poolObjects.emplace_back(copy);
+    m_copies.emplace_back(copy);
   }
-  std::reverse(m_poolObjects.begin(), m_poolObjects.end());  // copy 0 is handed out first
+  m_poolObjects.assign(m_copies.rbegin(), m_copies.rend());  // copy 0 is handed out first
 }
 
 Node* ObjectPool::AllocateObject() {
@@ -69,7 +70,35 @@ void ObjectPool::Destroy() {
   for (const Ref<Node>& copy : m_poolObjects)
     if (Node* node = copy.Get()) node->Destroy();
   m_poolObjects.clear();
+  m_copies.clear();
   if (Node* parent = m_parent.Get()) parent->Destroy();
+}
+
+namespace {
+
+// Puts every node of copy where original has it (placement and active flag), down the tree as far
+// as the two have the same children.
+void PutBack(Node& copy, const Node& original) {
+  copy.SetLocalPlacement(original.LocalPosition(), original.LocalRotation());
+  copy.SetLocalScale(original.LocalScale());
+  copy.SetActive(original.ActiveSelf());
+  if (copy.ChildCount() != original.ChildCount()) return;
+  for (std::size_t i = 0; i < copy.ChildCount(); ++i) PutBack(*copy.Child(i), *original.Child(i));
+}
+
+}  // namespace
+
+bool ObjectPool::Restock() {
+  Reset();
+  const Node* original = m_template.Get();
+  for (const Ref<Node>& copy : m_copies)
+    if (!copy) return false;
+  for (const Ref<Node>& copy : m_copies) {
+    if (original) PutBack(*copy, *original);
+    copy->SetActive(false);
+  }
+  m_poolObjects.assign(m_copies.rbegin(), m_copies.rend());
+  return true;
 }
 
 }  // namespace qw

@@ -36,6 +36,18 @@ class ObjectPool {
   void Reset();
   // Resets, then destroys every copy and the parent node (at the end of the frame).
   void Destroy();
+  // Resets, then puts every node of every copy back where the template has it (placement and
+  // active flag, as far down as a copy still has the template's children) and lines the free
+  // copies up as a new pool has them, so the next hand-outs are copy 0, 1, 2 ... again. False
+  // (nothing changed past the reset) when a copy was deleted behind the pool's back.
+  bool Restock();
+
+  const std::string& Name() const { return m_name; }
+  // The template the copies were made from and the parent they hang below (nullptr once deleted).
+  const Node* Template() const { return m_template.Get(); }
+  Node* Parent() const { return m_parent.Get(); }
+  // Copies made (handed out or free).
+  std::size_t Size() const { return m_copies.size(); }
 
   // Copies handed out and not yet given back, in the order they were handed out.
   std::vector<Ref<Node>> ActiveObjects;
@@ -47,6 +59,7 @@ class ObjectPool {
   // Free copies, kept as a stack: the back is the next one handed out, so handing out and taking
   // back never shift the list.
   std::vector<Ref<Node>> m_poolObjects;
+  std::vector<Ref<Node>> m_copies;  // every copy, in the order made
 };
 
 }  // namespace qw

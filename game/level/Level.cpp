@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "flow/Game.h"
 #include "flow/GameSettings.h"
+#include "flow/PoolStock.h"
 #include "level/Scenery.h"
 #include "presentation/Extensions.h"
 #include "render/RenderScene.h"
@@ -124,8 +125,21 @@ void Level::PreparePools() {
       Log::Error("Level ", m_index, ": the settings name no template for the pool \"", plan.name, "\"");
       continue;
     }
-    if (!m_poolParents[k]) m_poolParents[k] = GetWorld().CreateNode(plan.name, &GetNode());
+    if (m_poolParents[k]) continue;
+    // CreateObjectPools logs a size out of range when it makes the pool.
+    const int size = std::clamp(plan.size, 0, GameSettings::kMaxPoolSize);
+    plan.pool = PoolStock::Of(GetWorld()).Take(plan.name, *plan.objectTemplate, size, GetNode());
+    m_poolParents[k] = plan.pool ? *plan.pool->Parent() : GetWorld().CreateNode(plan.name, &GetNode());
   }
+}
+
+void Level::HandOverPools() {
+  if (qw::Track* track = m_track.Get()) track->HandOverDecals();
+  PoolStock& stock = PoolStock::Of(GetWorld());
+  for (auto* pool : {&m_props, &m_enemies, &m_pickups})
+    if (*pool) stock.Keep(GetWorld(), std::move(*pool));
+  m_poolParents = {};
+  m_celebrationPoles = {};
 }
 
 void Level::CreateObjectPools() {

@@ -58,6 +58,9 @@ class Level : public Component {
   bool IsActive() const { return m_active; }
   // Frees the track's meshes and hands every prop, duck and coin back to its pool.
   void Destroy();
+  // For a level about to be discarded: its pools (and its track's decals) go to the world's
+  // PoolStock, for the next level set up to take ready made, and the level is left with none.
+  void HandOverPools();
 
   void OnLevelStart();     // the finish confetti off
   void OnLevelComplete();  // the finish confetti on
@@ -114,7 +117,8 @@ class Level : public Component {
 
  private:
   // The pools' parents come first (so they stay the level's first children) and their copies are
-  // made after the track, so the flume's colliders build on their worker threads meanwhile.
+  // made after the track, so the flume's colliders build on their worker threads meanwhile. Pools
+  // a discarded level handed over (PoolStock) are taken as they are, in the same place.
   void PreparePools();
   void CreateObjectPools();
   void CreateProps();

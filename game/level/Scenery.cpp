@@ -126,14 +126,15 @@ void Scenery::BuildGround(const std::vector<CentrelineSample>& samples, const Ma
   const int nz = squares(hi.z - lo.z);
   const float sx = (hi.x - lo.x) / static_cast<float>(nx), sz = (hi.z - lo.z) / static_cast<float>(nz);
   const GroundField ground(samples);
+  std::vector<float> xs(static_cast<std::size_t>(nx + 1)), heights(xs.size());
+  for (int i = 0; i <= nx; ++i) xs[static_cast<std::size_t>(i)] = lo.x + sx * static_cast<float>(i);
   std::vector<Vec3> vertices;
   vertices.reserve(static_cast<std::size_t>((nx + 1) * (nz + 1)));
-  for (int j = 0; j <= nz; ++j)
-    for (int i = 0; i <= nx; ++i) {
-      const float x = lo.x + sx * static_cast<float>(i), z = lo.z + sz * static_cast<float>(j);
-      const Vec3 world(x, ground.Height(x, z, GroundDepth), z);
-      vertices.push_back(Vec3(toLocal * Vec4(world, 1.0f)));
-    }
+  for (int j = 0; j <= nz; ++j) {
+    const float z = lo.z + sz * static_cast<float>(j);
+    ground.RowHeights(z, xs, GroundDepth, heights);
+    for (std::size_t i = 0; i < xs.size(); ++i) vertices.push_back(Vec3(toLocal * Vec4(xs[i], heights[i], z, 1.0f)));
+  }
   std::vector<std::uint32_t> triangles;
   triangles.reserve(static_cast<std::size_t>(nx * nz * 6));
   auto at = [&](int i, int j) { return static_cast<std::uint32_t>(j * (nx + 1) + i); };

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "flow/GameSettings.h"
 #include "flow/ObjectPool.h"
+#include "flow/PoolStock.h"
 #include "physics/MeshCollider.h"
 #include "presentation/Extensions.h"
 #include "render/Mesh.h"
@@ -66,8 +67,15 @@ void Track::CreateDecalPool() {
     return;
   }
   const int count = std::clamp(settings.MaxTrackDecals, 0, GameSettings::kMaxPoolSize);
+  // The decals of a discarded track, when there are some, else new copies.
+  m_trackDecals = PoolStock::Of(GetWorld()).Take("TrackDecals", *settings.TrackDecalsTemplate, count, GetNode());
+  if (m_trackDecals) return;
   Node& parent = GetWorld().CreateNode("TrackDecals", &GetNode());
   m_trackDecals = std::make_unique<ObjectPool>("TrackDecals", *settings.TrackDecalsTemplate, parent, count);
+}
+
+void Track::HandOverDecals() {
+  if (m_trackDecals) PoolStock::Of(GetWorld()).Keep(GetWorld(), std::move(m_trackDecals));
 }
 
 void Track::CreateLines() {

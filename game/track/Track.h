@@ -43,6 +43,9 @@ class Track : public Component {
   void Render();
   // Gives the segments' borrowed meshes back to the pool; the segments themselves stay.
   void Destroy();
+  // For a track about to be discarded: its decals' pool goes to the world's PoolStock, for the
+  // next track set up to take ready made, and the track is left with none.
+  void HandOverDecals();
 
   Vec3 CalcPositionByDistance(float dist) const;
   Vec3 CalcPositionAndTangentByDistance(float dist, Vec3& forward) const;

@@ -208,3 +208,45 @@ TEST_F(Pool, AParentOutsideTheSceneGetsNoCopies) {
   EXPECT_EQ(0u, loose->ChildCount());
   EXPECT_TRUE(log.Contains(LogLevel::Error, "DuckPool"));
 }
+
+TEST_F(Pool, RestockPutsEveryCopyBackAsANewPoolHasIt) {
+  ObjectPool pool("DuckPool", *duck, shelf, 3);
+  EXPECT_EQ(3u, pool.Size());
+  EXPECT_EQ(duck.get(), pool.Template());
+  EXPECT_EQ(&shelf, pool.Parent());
+  // Two handed out, moved, scaled, turned, their models hidden; one of them given back early.
+  for (int i = 0; i < 2; ++i) {
+    Node& copy = *pool.AllocateObject();
+    copy.SetActive(true);
+    copy.SetLocalPlacement({7, 8, 9}, Math::Euler(0, 90, 0));
+    copy.SetLocalScale({2, 2, 2});
+    copy.Child(0)->SetActive(false);
+    copy.Child(0)->SetLocalPosition({0, 5, 0});
+  }
+  pool.FreeObject(*shelf.Child(0));
+  ASSERT_TRUE(pool.Restock());
+  EXPECT_TRUE(pool.ActiveObjects.empty());
+  ASSERT_EQ(3u, shelf.ChildCount());
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Node& copy = *shelf.Child(i);
+    SCOPED_TRACE(copy.Name());
+    EXPECT_EQ("Duck" + std::to_string(i), copy.Name());
+    EXPECT_FALSE(copy.ActiveSelf());
+    ExpectVec({1, 2, 3}, copy.LocalPosition());
+    ExpectVec({1, 1, 1}, copy.LocalScale());
+    EXPECT_FLOAT_EQ(1.0f, copy.LocalRotation().w);
+    EXPECT_TRUE(copy.Child(0)->ActiveSelf());
+    ExpectVec({0, 0, 0}, copy.Child(0)->LocalPosition());
+  }
+  EXPECT_EQ((Names{"Duck0", "Duck1", "Duck2"}), Drain(pool));
+}
+
+TEST_F(Pool, RestockAfterACopyWasDeletedBehindThePoolsBackSaysSo) {
+  ObjectPool pool("DuckPool", *duck, shelf, 2);
+  Node* out = pool.AllocateObject();
+  shelf.Child(1)->Destroy();
+  world.Step(0.0f);
+  EXPECT_FALSE(pool.Restock());
+  EXPECT_TRUE(pool.ActiveObjects.empty());
+  EXPECT_FALSE(out->ActiveSelf());
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "LevelFixture.h"
 #include "core/Log.h"
@@ -175,6 +178,46 @@ TEST_F(Levels, DestroyHandsEveryPooledObjectBack) {
   }
   EXPECT_EQ(nullptr, level.CelebrationPole(0));
   EXPECT_EQ(0, log.Count(LogLevel::Error));
+}
+
+TEST_F(Levels, ADiscardedLevelsPoolsAreTakenByTheNextLevelAndPlaceTheSameContent) {
+  WriteTrack("tracks/Straight", R"("PoleCount": 8, "Props": [ { "Type": "JumpRamp", "DistStart": 20 } ],
+      "Enemies": [ { "Type": "DuckEnemy", "Count": 3, "DistStart": 40 } ])");
+  // Every placed copy by name, where it stands and what shows of it.
+  const auto placedContent = [](Level& level) {
+    std::vector<std::string> lines;
+    std::function<void(const Node&)> add = [&](const Node& node) {
+      if (!node.ActiveInHierarchy()) return;
+      const Vec3 at = node.Position();
+      lines.push_back(node.Path() + " " + Strings::FormatFloat(at.x) + " " + Strings::FormatFloat(at.y) + " " +
+                      Strings::FormatFloat(at.z) + " " + Strings::FormatFloat(node.LocalScale().y));
+      for (std::size_t i = 0; i < node.ChildCount(); ++i) add(*node.Child(i));
+    };
+    for (const ObjectPool* pool : {level.PropPool(), level.EnemyPool(), level.PickupPool()})
+      for (const Ref<Node>& copy : pool->ActiveObjects) add(*copy);
+    return lines;
+  };
+  world.GetRandom().SetSeed(9);
+  Level& first = Build(3);
+  first.SetActive(true);
+  const std::vector<std::string> fresh = placedContent(first);
+  ASSERT_FALSE(fresh.empty());
+  const ObjectPool* props = first.PropPool();
+  Ref<Node> propsParent = *props->Parent();
+  first.Destroy();
+  first.HandOverPools();
+  EXPECT_EQ(nullptr, first.PropPool());
+  EXPECT_EQ(nullptr, first.PickupPool());
+  world.Destroy(first.GetNode());
+  world.Step(1.0f / 60);
+  ASSERT_TRUE(propsParent);
+
+  world.GetRandom().SetSeed(9);
+  Level& second = Build(3);
+  EXPECT_EQ(props, second.PropPool());
+  EXPECT_EQ(propsParent.Get(), Extensions::FindIncludingInactive(&second.GetNode(), "Props"));
+  second.SetActive(true);
+  EXPECT_EQ(fresh, placedContent(second));
 }
 
 TEST_F(Levels, ACollectedCoinGoesBackToItsPool) {

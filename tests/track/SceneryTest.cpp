@@ -137,6 +137,30 @@ TEST(SceneryPlan, TheGroundFieldGivesTheBlendAndTheSlopeLimitAsWrittenOut) {
   EXPECT_EQ(-3.0f, GroundField({}).Height(1, 2, 3));
 }
 
+TEST(SceneryPlan, ARowOfGroundHeightsIsEachPointsHeightBitForBit) {
+  // The same spiral over itself, with counts that fill no whole group of lanes and one that does,
+  // and rows across where it presses the blend down and where it does not.
+  for (int count : {1, 7, 8, 203}) {
+    std::vector<CentrelineSample> samples;
+    for (int i = 0; i < count; ++i) {
+      const float a = 0.05f * static_cast<float>(i);
+      samples.push_back({Vec3(30 * std::cos(a), -0.08f * static_cast<float>(i), 30 * std::sin(a) + 0.4f * i), 1.5f});
+    }
+    const GroundField field(samples);
+    std::vector<float> xs;
+    for (float x = -80; x <= 80; x += 3.1f) xs.push_back(x);
+    std::vector<float> heights(xs.size(), 1e9f);
+    for (float z = -60; z <= 140; z += 4.3f) {
+      field.RowHeights(z, xs, 3, heights);
+      for (std::size_t i = 0; i < xs.size(); ++i)
+        EXPECT_EQ(field.Height(xs[i], z, 3), heights[i]) << count << " samples at " << xs[i] << ", " << z;
+    }
+  }
+  std::vector<float> heights(2, 1e9f);
+  GroundField({}).RowHeights(5, std::vector<float>{1, 2}, 3, heights);
+  EXPECT_EQ(std::vector<float>({-3.0f, -3.0f}), heights);
+}
+
 using SceneryOnATrack = test::TrackWorld;
 
 TEST_F(SceneryOnATrack, PiecesKeepClearOfABuiltTrackAndMergeIntoAFewMeshes) {
