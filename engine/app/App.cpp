@@ -24,6 +24,7 @@
 #include "gui/GuiComponents.h"
 #include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
+#include "physics/PhysicsWorld.h"
 #include "platform/PngWriter.h"
 #include "render/RenderComponents.h"
 #include "render/RenderScene.h"
@@ -298,6 +299,11 @@ void App::LogStats(const char* when) const {
   const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
   Log::Info("Stats", when, ": frame ", time.FrameCount(), ", game time ", time.GameTime(), " s, real time ", real,
             " s, resident ", memory.residentKiB, " kB, peak ", memory.peakResidentKiB, " kB");
+  if (const PhysicsWorld* physics = m_world->GetService<PhysicsWorld>()) {
+    const PhysicsWorld::PoolUse pools = physics->MostPoolUse();
+    Log::Info("Bullet's pools", when, ", most in use: ", pools.manifolds, " of ", pools.manifoldRoom, " manifolds, ",
+              pools.algorithms, " of ", pools.algorithmRoom, " algorithms");
+  }
 }
 
 void App::EndRun() {
