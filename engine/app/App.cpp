@@ -17,6 +17,7 @@
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "audio/OpenAlBackend.h"
+#include "core/HeapSettings.h"
 #include "core/Log.h"
 #include "core/LogFile.h"
 #include "core/ProcessMemory.h"
@@ -360,6 +361,7 @@ int App::Run() {
 
 int RunApplication(int argc, char** argv, const std::vector<App::Registration>& registrations,
                    const std::vector<GameFlag>& gameFlags) {
+  HeapSettings::Apply();  // before the first large block
   std::vector<std::string> args(argv + 1, argv + argc);
   ParsedOptions parsed = ParseAppOptions(args, gameFlags);
   if (!parsed.options) {
