@@ -20,7 +20,7 @@ using namespace qw;
 
 namespace {
 
-#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__) && !defined(QW_HEAP_IS_SANITIZERS)
 // Bytes glibc holds in blocks taken straight from the system.
 std::size_t DirectBytes() { return mallinfo2().hblkhd; }
 #endif
