@@ -2,7 +2,11 @@
 # Peak resident memory of a race, and whose it is.
 #
 #   1. Under Xvfb with Mesa's software renderer (llvmpipe), a window of the default size: the bot
-#      races level 0 from the start line (--race 0 --autoplay) for FRAMES frames at 60 a second.
+#      races level 0 from the start line (--race 0 --autoplay) for FRAMES frames of 1/30 s of game
+#      time each (the default 1,500 frames: 50 s, past the first level's end at about 36 s and the
+#      next level's set-up, which adds several MB). The frame time is fixed so every run plays the
+#      same race: with real frame times the same frame count covered 33 to 47 s of game time as the
+#      machine's speed changed, and only the slower runs reached the level's end.
 #      The resident set is sampled from /proc every 0.1 s; at the largest sample it is split by
 #      mapping (the GL driver's and LLVM's code and data, the heap, anonymous memory).
 #   2. The same race under heaptrack: the peak of the heap and how much of it was allocated from
@@ -10,12 +14,12 @@
 #      much by everything else: ours (the game, the engine, Bullet, SDL, OpenAL, the C++ library).
 #   3. The same race headless at a fixed frame time: the peak resident set (VmHWM).
 #
-#   bench/memory.sh [FRAMES] [RUNS]      (default 1200 frames, 5 runs of 1 and 3; heaptrack once)
+#   bench/memory.sh [FRAMES] [RUNS]      (default 1500 frames, 5 runs of 1 and 3; heaptrack once)
 #   CORES=6-9 GAME=build/release/game/quillwave bench/memory.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-frames=${1:-1200}
+frames=${1:-1500}
 runs=${2:-5}
 cores=${CORES:-6-9}
 if [[ -z ${GAME:-} ]]; then
@@ -25,7 +29,7 @@ if [[ -z ${GAME:-} ]]; then
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qw-memory-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-race=(--race 0 --autoplay --no-services --seed 7)
+race=(--race 0 --autoplay --no-services --seed 7 --fixed-dt 0.0333333)
 
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
@@ -65,7 +69,7 @@ split_mappings() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-echo "Memory of a race (level 0, the bot playing, $frames frames), cores $cores"
+echo "Memory of a race (level 0, the bot playing, $frames frames of 1/30 s), cores $cores"
 
 : >"$work/xvfb.txt"
 for ((i = 0; i < runs; ++i)); do
@@ -116,7 +120,7 @@ fi
 : >"$work/headless.txt"
 for ((i = 0; i < runs; ++i)); do
   data=$(mktemp -d "$work/data-XXXXXX")
-  env ALSOFT_DRIVERS=null taskset -c "$cores" "$GAME" --headless --fixed-dt 0.0166667 --data-dir "$data" \
+  env ALSOFT_DRIVERS=null taskset -c "$cores" "$GAME" --headless --data-dir "$data" \
     --frames "$frames" "${race[@]}" >/dev/null 2>&1 &
   pid=$!
   peak=0

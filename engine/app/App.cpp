@@ -17,6 +17,7 @@
 #include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "audio/OpenAlBackend.h"
+#include "core/HeapSettings.h"
 #include "core/Log.h"
 #include "core/LogFile.h"
 #include "core/ProcessMemory.h"
@@ -24,6 +25,7 @@
 #include "gui/GuiComponents.h"
 #include "particles/ParticleComponents.h"
 #include "physics/PhysicsComponents.h"
+#include "physics/PhysicsWorld.h"
 #include "platform/PngWriter.h"
 #include "render/RenderComponents.h"
 #include "render/RenderScene.h"
@@ -357,6 +359,11 @@ void App::LogStats(const char* when) const {
   const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
   Log::Info("Stats", when, ": frame ", time.FrameCount(), ", game time ", time.GameTime(), " s, real time ", real,
             " s, resident ", memory.residentKiB, " kB, peak ", memory.peakResidentKiB, " kB");
+  if (const PhysicsWorld* physics = m_world->GetService<PhysicsWorld>()) {
+    const PhysicsWorld::PoolUse pools = physics->MostPoolUse();
+    Log::Info("Bullet's pools", when, ", most in use: ", pools.manifolds, " of ", pools.manifoldRoom, " manifolds, ",
+              pools.algorithms, " of ", pools.algorithmRoom, " algorithms");
+  }
 }
 
 void App::EndRun() {
@@ -413,6 +420,7 @@ int App::Run() {
 
 int RunApplication(int argc, char** argv, const std::vector<App::Registration>& registrations,
                    const std::vector<GameFlag>& gameFlags) {
+  HeapSettings::Apply();  // before the first large block
   std::vector<std::string> args(argv + 1, argv + argc);
   ParsedOptions parsed = ParseAppOptions(args, gameFlags);
   if (!parsed.options) {

@@ -220,7 +220,16 @@ std::unique_ptr<FontAtlas> Font::Bake(int pixelsPerEm) const {
   texture->SetPixels(std::move(pixels));
   texture->SetWrap(Texture::Wrap::Clamp);
   texture->SetMipmaps(false);  // each bucket is drawn near its own size
-  if (!m_keepsAtlasPixels) texture->ReleasePixels();
+  if (!m_keepsAtlasPixels) {
+    texture->ReleasePixels();
+  } else {
+    // Drawn from the renderer's copy once uploaded; baked again only if the pixels are asked for.
+    texture->SetPixelSource([this, pixelsPerEm]() -> std::vector<RGBA32> {
+      const std::unique_ptr<FontAtlas> again = Bake(pixelsPerEm);
+      const std::span<const RGBA32> image = again->GetTexture().Pixels();
+      return {image.begin(), image.end()};
+    });
+  }
   return std::make_unique<FontAtlas>(pixelsPerEm, std::move(glyphs), std::move(texture));
 }
 

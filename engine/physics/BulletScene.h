@@ -7,6 +7,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include <LinearMath/btPoolAllocator.h>
 #include <btBulletDynamicsCommon.h>
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -71,10 +72,18 @@ class ReservedSolver final : public btSequentialImpulseConstraintSolver {
   }
 };
 
+// Bullet's pools sized to what play meets, with room to spare (PhysicsWorld::kManifoldPool).
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = PhysicsWorld::kManifoldPool;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = PhysicsWorld::kAlgorithmPool;
+  return info;
+}
+
 struct PhysicsWorld::Bullet {
   explicit Bullet(const PhysicsWorld& physics) : filter(physics) {}
 
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{PoolSizes()};
   ReservedDispatcher dispatcher{&configuration};
   ReservedPairCache pairs;
   btDbvtBroadphase broadphase{&pairs};

@@ -284,9 +284,19 @@ void PhysicsWorld::PreUpdate(World& world) {
   } else {
     m_bt->world.performDiscreteCollisionDetection();
   }
+  NotePoolUse();
   FindTouches();
   Deliver();
   RebuildTreeIfSettled();
+}
+
+void PhysicsWorld::NotePoolUse() {
+  const btPoolAllocator* manifolds = m_bt->configuration.getPersistentManifoldPool();
+  const btPoolAllocator* algorithms = m_bt->configuration.getCollisionAlgorithmPool();
+  m_mostPoolUse.manifoldRoom = manifolds->getMaxCount();
+  m_mostPoolUse.algorithmRoom = algorithms->getMaxCount();
+  m_mostPoolUse.manifolds = std::max(m_mostPoolUse.manifolds, manifolds->getUsedCount());
+  m_mostPoolUse.algorithms = std::max(m_mostPoolUse.algorithms, algorithms->getUsedCount());
 }
 
 void PhysicsWorld::RebuildTreeIfSettled() {

@@ -62,6 +62,20 @@ class PhysicsWorld final : public WorldSystem {
   // Colliders in the scene, for tests and debug views.
   std::size_t ColliderCount() const { return m_colliderCount; }
 
+  // Bullet's pools of contact manifolds (one per pair of shapes near each other) and of collision
+  // algorithms (one per pair, and one per triangle or child shape while a pair against a mesh or a
+  // compound is checked), made up front: the most in use after any contact pass so far, and the
+  // room. A pool run dry takes more from the heap in play.
+  struct PoolUse {
+    int manifolds = 0, manifoldRoom = 0;
+    int algorithms = 0, algorithmRoom = 0;
+  };
+  PoolUse MostPoolUse() const { return m_mostPoolUse; }
+  // The most a run has met is 65 of each (the careless bot's wrecks, their pieces heaped on the
+  // flume, tests/game/PlayAllocationsTest.cpp); Bullet's own default is 4,096 of each, 4.6 MB.
+  static constexpr int kManifoldPool = 512;
+  static constexpr int kAlgorithmPool = 512;
+
   // The layer matrix: whether colliders on layers a and b meet (are checked for contact and report
   // it). Every pair of layers meets until told otherwise; pairs already touching that no longer
   // meet are dropped at once, and ones that meet again are found (and report) at the next contact
@@ -111,6 +125,7 @@ class PhysicsWorld final : public WorldSystem {
   bool DeliverTo(Node& node, const Ref<Collider>& self, const Ref<Collider>& other, const Vec3& point);
   bool AnyDebrisAwake() const;
   void RebuildTreeIfSettled();
+  void NotePoolUse();
 
   std::unique_ptr<Bullet> m_bt;
   Vec3 m_gravity{0.0f, -9.81f, 0.0f};
@@ -126,6 +141,7 @@ class PhysicsWorld final : public WorldSystem {
   std::size_t m_debrisMade = 0;  // gives each new body its own waiting place
   std::size_t m_insertsSinceRebuild = 0;
   int m_passesSinceInsert = 0;
+  PoolUse m_mostPoolUse;
   bool m_staticMoved = false;         // a static collider moved or left: resting debris may have lost its floor
   std::uint32_t m_meets[kMaxLayers];  // bit b of m_meets[a]: layers a and b meet
 };

@@ -702,6 +702,7 @@ void GlRenderer::BindTexture(const Texture& texture) {
   const GLint wrap = texture.GetWrap() == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  texture.PixelsUploaded();  // the driver holds a copy now: one it can make again needs none of its own
 }
 
 void GlRenderer::UploadMipLevels(const Texture& texture) {

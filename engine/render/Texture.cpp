@@ -50,15 +50,39 @@ Texture::Texture(int width, int height, std::string name)
                "x", m_height);
 }
 
+std::span<const RGBA32> Texture::Pixels() const {
+  if (m_pixels.empty() && m_source) {
+    std::vector<RGBA32> made = m_source();
+    if (made.size() == static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height)) {
+      m_pixels = std::move(made);
+    } else {
+      Log::Error("Texture \"", m_name, "\": its source gave ", made.size(), " pixels for a ", m_width, "x", m_height,
+                 " texture; transparent black instead");
+      m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), RGBA32{0, 0, 0, 0});
+    }
+  }
+  return m_pixels;
+}
+
+void Texture::SetPixelSource(PixelSource source) { m_source = std::move(source); }
+
+void Texture::PixelsUploaded() const {
+  if (m_source) std::vector<RGBA32>().swap(m_pixels);
+}
+
 RGBA32 Texture::GetPixel(int x, int y) const {
-  if (m_pixels.empty()) return RGBA32{0, 0, 0, 0};
+  const std::span<const RGBA32> pixels = Pixels();
+  if (pixels.empty()) return RGBA32{0, 0, 0, 0};
   x = std::clamp(x, 0, m_width - 1);
   y = std::clamp(y, 0, m_height - 1);
-  return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+  return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
 }
 
 void Texture::SetPixel(int x, int y, RGBA32 color) {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty()) return;
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  Pixels();  // made again if handed over: the rest of the image stays
+  m_source = nullptr;
+  if (m_pixels.empty()) return;
   m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = color;
   ++m_version;
 }
@@ -69,6 +93,7 @@ void Texture::SetPixels(std::span<const RGBA32> pixels) {
                " texture; ignored");
     return;
   }
+  m_source = nullptr;
   m_pixels.assign(pixels.begin(), pixels.end());
   ++m_version;
 }
@@ -78,13 +103,20 @@ void Texture::SetPixels(std::vector<RGBA32>&& pixels) {
     SetPixels(std::span<const RGBA32>(pixels));  // refused with its line, as a copy would be
     return;
   }
+  m_source = nullptr;
   m_pixels = std::move(pixels);
   ++m_version;
 }
 
-void Texture::ReleasePixels() { std::vector<RGBA32>().swap(m_pixels); }
+void Texture::ReleasePixels() {
+  m_source = nullptr;
+  std::vector<RGBA32>().swap(m_pixels);
+}
 
 void Texture::Fill(RGBA32 color) {
+  if (m_source && m_pixels.empty())  // handed over: the whole image is set again
+    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height));
+  m_source = nullptr;
   std::fill(m_pixels.begin(), m_pixels.end(), color);
   ++m_version;
 }
@@ -134,6 +166,7 @@ std::unique_ptr<Texture> Texture::Decode(std::string_view bytes, std::string nam
     return nullptr;
   }
   auto texture = std::make_unique<Texture>(w, h, std::move(name));
+  texture->ReleasePixels();  // its blank image is replaced below: never two copies at once
   // stb gives the top row first; textures keep the bottom row first.
   std::vector<RGBA32> flipped(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y)
@@ -141,7 +174,7 @@ std::unique_ptr<Texture> Texture::Decode(std::string_view bytes, std::string nam
                 pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4,
                 static_cast<std::size_t>(w) * 4);
   stbi_image_free(pixels);
-  texture->SetPixels(flipped);
+  texture->SetPixels(std::move(flipped));
   return texture;
 }
 
@@ -157,7 +190,25 @@ std::unique_ptr<Texture> AssetLoader<Texture>::Load(Resources& resources, std::s
   std::string error;
   std::unique_ptr<Texture> texture = Texture::Decode(bytes, name, error);
   if (!texture) throw AssetError(AssetError::Kind::Invalid, display + ": " + error);
-  if (!resources.KeepsPixels()) texture->ReleasePixels();  // checked and sized; nothing draws it
+  if (!resources.KeepsPixels()) {
+    texture->ReleasePixels();  // checked and sized; nothing draws it
+    return texture;
+  }
+  // Drawn from the renderer's copy once uploaded; the file is read again only if the pixels are asked for.
+  texture->SetPixelSource([&resources, path = std::string(path), name = std::move(name)]() -> std::vector<RGBA32> {
+    try {
+      const std::string again = resources.ReadAssetBytes(path, ".png", kMaxPngBytes, "an image");
+      std::string problem;
+      if (std::unique_ptr<Texture> image = Texture::Decode(again, name, problem)) {
+        std::span<const RGBA32> pixels = image->Pixels();
+        return {pixels.begin(), pixels.end()};
+      }
+      Log::Error(resources.DisplayName(path, ".png"), ": read again: ", problem);
+    } catch (const std::exception& e) {
+      Log::Error(resources.DisplayName(path, ".png"), ": read again: ", e.what());
+    }
+    return {};  // refused by size: transparent black
+  });
   return texture;
 }
 

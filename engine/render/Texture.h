@@ -5,6 +5,7 @@
 // uploads again.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,7 +29,8 @@ class Texture {
   int Width() const { return m_width; }
   int Height() const { return m_height; }
 
-  std::span<const RGBA32> Pixels() const { return m_pixels; }
+  // The pixels; a texture that gave them up after its upload (see SetPixelSource) makes them again here.
+  std::span<const RGBA32> Pixels() const;
   RGBA32 GetPixel(int x, int y) const;
   void SetPixel(int x, int y, RGBA32 color);
   // Exactly Width() x Height() pixels, bottom row first; other sizes are refused and logged.
@@ -39,7 +41,20 @@ class Texture {
   // with no device): they then read as transparent black and single writes are ignored, until a
   // whole image is set again. The version stays, so nothing uploads an empty image.
   void ReleasePixels();
-  bool HasPixels() const { return !m_pixels.empty(); }
+  // Pixels() gives the image (held now, or made again from its source), not transparent black.
+  bool HasPixels() const { return !m_pixels.empty() || m_source; }
+  // The image is on the CPU now (a texture that gave its pixels up after its upload holds none).
+  bool HoldsPixels() const { return !m_pixels.empty(); }
+
+  // Where the pixels can be had again: an image file read again, an atlas baked again. A texture
+  // with a source hands its pixels over to the renderer: once a GPU copy holds them they are dropped
+  // (PixelsUploaded), and made again only if asked for (a new GL context, a read-back). The source
+  // must give this texture's image as it stands, Width() x Height() pixels; changing the pixels by
+  // hand (SetPixel, SetPixels, Fill) or ReleasePixels forgets it, so what was set stays.
+  using PixelSource = std::function<std::vector<RGBA32>()>;
+  void SetPixelSource(PixelSource source);
+  // Told by the renderer once its copy is made: frees the pixels if the source can make them again.
+  void PixelsUploaded() const;
   void Fill(RGBA32 color);
 
   Filter GetFilter() const { return m_filter; }
@@ -59,7 +74,8 @@ class Texture {
   std::string m_name;
   int m_width;
   int m_height;
-  std::vector<RGBA32> m_pixels;
+  mutable std::vector<RGBA32> m_pixels;  // empty once handed over to the renderer, until asked for again
+  PixelSource m_source;
   Filter m_filter = Filter::Linear;
   Wrap m_wrap = Wrap::Repeat;
   bool m_mipmaps = true;

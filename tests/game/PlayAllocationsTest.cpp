@@ -21,6 +21,7 @@
 #include "flow/AutoplayBot.h"
 #include "flow/GameSettings.h"
 #include "level/Level.h"
+#include "physics/PhysicsWorld.h"
 #include "support/AllocationCounter.h"
 
 using namespace qw;
@@ -41,6 +42,7 @@ struct Counted {
   int fewerRacers = 0;    // frames with fewer than nine racers
   int coinsEarned = 0;
   std::vector<int> allocatingFrames;  // the first few frames that allocated, for the message
+  PhysicsWorld::PoolUse pools;        // Bullet's pools, the most in use over the whole run
 };
 
 class PlayAllocations : public test::RaceScene {
@@ -92,6 +94,7 @@ class PlayAllocations : public test::RaceScene {
       if (TheGame().OrderedPlayers().size() < 9) ++c.fewerRacers;
     }
     c.coinsEarned = main->PlayerData().Coins() - coins;
+    c.pools = PhysicsWorld::Of(GetWorld()).MostPoolUse();
     return c;
   }
 
@@ -114,9 +117,17 @@ class PlayAllocations : public test::RaceScene {
   static void Report(const char* what, const Counted& c) {
     std::printf(
         "%s: %d frames counted, %lld allocations; %d set-up frames left out, %d levels completed, %d game "
-        "overs, levels up to %d, %d frames with a bonus label, %d coins earned\n",
+        "overs, levels up to %d, %d frames with a bonus label, %d coins earned; Bullet's pools: at most %d of %d "
+        "manifolds, %d of %d algorithms in use\n",
         what, c.frames, static_cast<long long>(c.allocations), c.setUps, c.levelsCompleted, c.gameOvers, c.highestLevel,
-        c.bonusFrames, c.coinsEarned);
+        c.bonusFrames, c.coinsEarned, c.pools.manifolds, c.pools.manifoldRoom, c.pools.algorithms,
+        c.pools.algorithmRoom);
+  }
+
+  // Bullet's pools never ran dry (one that did would have taken the rest from the heap in play).
+  static void ExpectPoolsHeld(const Counted& c) {
+    EXPECT_LT(c.pools.manifolds, c.pools.manifoldRoom);
+    EXPECT_LT(c.pools.algorithms, c.pools.algorithmRoom);
   }
 
   static std::string Where(const Counted& c) {
@@ -133,6 +144,7 @@ TEST_F(PlayAllocations, TheDemoBehindTheHomePanelAllocatesNothingOverTenThousand
   Frames(300);  // ten seconds: every racer under way, the home panel in
   const Counted c = Count(kCountedFrames);
   Report("demo", c);
+  ExpectPoolsHeld(c);
   EXPECT_EQ(0, c.setUps) << "the demo races on behind the home panel";
   EXPECT_EQ(PanelType::Home, Ui().ActivePanel());
   EXPECT_EQ(0, c.allocations) << Where(c);
@@ -148,6 +160,7 @@ TEST_F(PlayAllocations, TheBotsRunWithNineRacersAllocatesNothingOverTenThousandF
   Frames(150);
   const Counted c = Count(kCountedFrames);
   Report("the bot's run", c);
+  ExpectPoolsHeld(c);
   EXPECT_EQ(0, c.allocations) << Where(c);
   // The run went through the ends of levels into the next ones, each level a set-up of its own.
   EXPECT_GE(c.levelsCompleted + c.gameOvers, 2);
@@ -169,6 +182,7 @@ TEST_F(PlayAllocations, TheSloppyBotsRunWithItsFallsAndGameOversAllocatesNothing
   Frames(150);
   const Counted c = Count(kCountedFrames);
   Report("the sloppy bot's run", c);
+  ExpectPoolsHeld(c);
   EXPECT_EQ(0, c.allocations) << Where(c);
   EXPECT_GE(c.gameOvers, 1) << "the run met the game-over panel";
   EXPECT_LE(c.setUps, 2 * (c.levelsCompleted + c.gameOvers));

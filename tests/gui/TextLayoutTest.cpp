@@ -170,6 +170,21 @@ TEST(FontAtlases, AFontNothingDrawsKeepsItsGlyphsAndDropsTheAtlasPixels) {
   }
 }
 
+TEST(FontAtlases, AnUploadedAtlasGivesItsPixelsUpAndBakesThemAgainWhenAsked) {
+  ComponentRegistry registry;
+  Resources resources(QW_ASSETS_DIR, registry);
+  resources.AddFallbackRoot(QW_GENERATED_ASSETS_DIR);
+  const Texture& atlas = resources.Load<qw::Font>("fonts/DejaVuSans-Bold").Atlas(24).GetTexture();
+  const std::vector<RGBA32> baked(atlas.Pixels().begin(), atlas.Pixels().end());
+  const std::uint64_t version = atlas.Version();
+  atlas.PixelsUploaded();
+  EXPECT_FALSE(atlas.HoldsPixels());
+  EXPECT_TRUE(atlas.HasPixels());
+  ASSERT_EQ(baked.size(), atlas.Pixels().size());
+  EXPECT_TRUE(std::equal(baked.begin(), baked.end(), atlas.Pixels().begin())) << "baked again pixel for pixel";
+  EXPECT_EQ(version, atlas.Version()) << "nothing to upload again";
+}
+
 TEST_F(TextLayout, AlignmentPlacesTheLinesAgainstTheRectsSidesAndCentre) {
   const float em = kSize;
   const float ascent = GetFont().Ascent() * em, lineHeight = GetFont().LineHeight() * em;

@@ -1,12 +1,16 @@
 // The renderer draws the showcase scene: colours are checked where the scene's own camera says
 // each object is, so the test pins placement, lighting, blending and the sky without golden images.
 
+#include <SDL.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "app/App.h"
 #include "core/Files.h"
+#include "platform/GlFunctions.h"
+#include "platform/GlRenderer.h"
 #include "platform/RenderSupport.h"
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
@@ -114,6 +118,38 @@ TEST(Render, TheEsAndDesktopCorePathsDrawTheSamePicture) {
   std::size_t differing = 0;
   for (std::size_t i = 0; i < a.pixels.size(); ++i) differing += !(a.pixels[i] == b.pixels[i]);
   EXPECT_EQ(0u, differing) << "of " << a.pixels.size() << " pixels";
+}
+
+TEST(Render, AnImageGivenUpAfterItsUploadIsReadAgainForANewContext) {
+  App app(ShowcaseOptions(), {&RegisterSceneComponents}, test::OpenTestWindow());
+  ASSERT_TRUE(app.Start());
+  World& world = app.GetWorld();
+  const Texture& water = app.GetResources().Load<Texture>("textures/track/Water");
+  ASSERT_TRUE(water.HoldsPixels());
+  world.Find("Water")->GetComponent<MeshRenderer>()->GetMaterial(0)->SetMainTexture(&water);
+  for (int i = 0; i < 3; ++i) app.RunOneFrame();
+  EXPECT_FALSE(water.HoldsPixels()) << "the driver's copy is the only one";
+
+  // A renderer of its own on the same context counts as a new one: nothing it holds was made by
+  // it, so everything is uploaded again, the image read again from its file.
+  const int width = app.GetPlatform().Width(), height = app.GetPlatform().Height();
+  std::vector<RGBA32> before, after;
+  app.GetPlatform().Render(RenderScene::Of(world));
+  ASSERT_TRUE(app.GetPlatform().ReadPixels(before));
+  {
+    GlFunctions gl;
+    const char* missing = "";
+    ASSERT_TRUE(gl.Load(&SDL_GL_GetProcAddress, missing)) << missing;
+    GlRenderer renderer(gl, app.GetPlatform().Describe().find("ES 3.0 path") != std::string::npos);
+    ASSERT_TRUE(renderer.Ok());
+    renderer.Render(RenderScene::Of(world), width, height);
+    renderer.ReadPixels(after, width, height);
+    EXPECT_FALSE(water.HoldsPixels()) << "given up again after the new upload";
+  }
+  ASSERT_EQ(before.size(), after.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) differing += !(before[i] == after[i]);
+  EXPECT_EQ(0u, differing) << "of " << before.size() << " pixels";
 }
 
 TEST(Render, ARenderersOwnMaterialRecoloursOnlyThatRenderer) {

@@ -240,6 +240,58 @@ TEST_F(TextureAssets, AStoreThatKeepsNoPixelsStillChecksAndSizesImages) {
   EXPECT_EQ(kRed, flag.GetPixel(1, 1));
 }
 
+TEST_F(TextureAssets, AnImageFromAFileGivesItsPixelsUpOnceUploadedAndReadsTheFileAgainWhenAsked) {
+  WriteFile("textures/Flag.png", FourColours());
+  Texture& flag = resources->Load<Texture>("textures/Flag");
+  const std::vector<RGBA32> image(flag.Pixels().begin(), flag.Pixels().end());
+  const std::uint64_t version = flag.Version();
+  flag.PixelsUploaded();
+  EXPECT_FALSE(flag.HoldsPixels());
+  EXPECT_TRUE(flag.HasPixels());
+  EXPECT_EQ(version, flag.Version()) << "nothing to upload again";
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), flag.Pixels().begin(), flag.Pixels().end())) << "read again";
+  EXPECT_TRUE(flag.HoldsPixels());
+  EXPECT_EQ(version, flag.Version());
+
+  // A file gone or damaged since is one error line and a transparent image of the same size.
+  flag.PixelsUploaded();
+  WriteFile("textures/Flag.png", "GIF89a");
+  {
+    LogCapture log;
+    EXPECT_EQ((RGBA32{0, 0, 0, 0}), flag.GetPixel(0, 1));
+    EXPECT_EQ(4u, flag.Pixels().size());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "assets/textures/Flag.png: read again")) << log.Count(LogLevel::Error);
+  }
+
+  // A pixel set by hand keeps the rest of the image and makes the image the texture's own: kept
+  // after the next upload.
+  WriteFile("textures/Other.png", FourColours());
+  Texture& other = resources->Load<Texture>("textures/Other");
+  other.PixelsUploaded();
+  other.SetPixel(1, 0, kGreen);
+  other.PixelsUploaded();
+  EXPECT_TRUE(other.HoldsPixels());
+  EXPECT_EQ(kGreen, other.GetPixel(1, 0));
+  EXPECT_EQ(kRed, other.GetPixel(0, 1));
+  EXPECT_EQ(kBlue, other.GetPixel(0, 0));
+
+  // Filled by hand after the hand-over: the whole image, kept.
+  WriteFile("textures/Third.png", FourColours());
+  Texture& third = resources->Load<Texture>("textures/Third");
+  third.PixelsUploaded();
+  third.Fill(kDim);
+  third.PixelsUploaded();
+  EXPECT_EQ(4u, third.Pixels().size());
+  EXPECT_EQ(kDim, third.GetPixel(1, 1));
+
+  // Made in code, a texture has nothing to make its pixels from: it keeps them.
+  Texture made(2, 1, "Made");
+  made.SetPixel(0, 0, kRed);
+  made.PixelsUploaded();
+  EXPECT_TRUE(made.HoldsPixels());
+  EXPECT_EQ(kRed, made.GetPixel(0, 0));
+}
+
 TEST_F(TextureAssets, BuiltinsNeedNoFile) {
   const Texture& white = resources->Load<Texture>("builtin/White");
   EXPECT_EQ(1, white.Width());
