@@ -283,6 +283,15 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
   m_planes[4] = row(3) + row(2);
   m_planes[5] = row(3) - row(2);
 
+  // Past the fog's end an opaque fogged surface is the fog colour and nothing else. Where the
+  // clear colour is that colour and no sky is drawn, what it covers would show the same colour (the
+  // clear, or other surfaces as far in the fog), so such surfaces need not be drawn at all: a margin
+  // beyond the end keeps every corner's share of fog at exactly 1.
+  m_fogHidesBeyond = 0.0f;
+  if (fog && camera.Clear == ClearMode::Sky && settings.FogColor == settings.SkyHorizon &&
+      !GlShaders::SkyShows(GlShaders::SkyHorizonLine(glm::inverse(m_viewProj))))
+    m_fogHidesBeyond = settings.FogEnd + 0.01f * (settings.FogEnd - settings.FogStart);
+
   m_gl.DepthMask(GL_TRUE);
   switch (camera.Clear) {
     case ClearMode::Sky:
@@ -369,13 +378,14 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
     if (!mesh || mesh->VertexCount() == 0) continue;
     Bounds bounds = renderer->WorldBounds();
     if (Outside(m_planes, bounds)) continue;
+    const bool inFog = m_fogHidesBeyond > 0.0f && bounds.DistanceTo(m_cameraPos) > m_fogHidesBeyond;
     if (!Upload(*mesh)) continue;
     const float depth = glm::dot(bounds.center - m_cameraPos, forward);
     const int materials = renderer->MaterialCount();
     const int subMeshes = materials == 0 ? 1 : std::min(materials, mesh->SubMeshCount());
     for (int i = 0; i < subMeshes; ++i) {
       const Material* material = materials == 0 ? &m_default : renderer->DrawnMaterial(i);
-      if (!material || mesh->Triangles(i).empty()) continue;
+      if (!material || mesh->Triangles(i).empty() || (inFog && FogHides(*material, material->Kind()))) continue;
       DrawItem item{mesh,
                     material,
                     &node.LocalToWorld(),
@@ -396,8 +406,11 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
     const Mesh* mesh = drawable->mesh;
     if (!mesh || mesh->VertexCount() == 0 || drawable->subMesh >= mesh->SubMeshCount()) continue;
     if (mesh->Triangles(drawable->subMesh).empty() || Outside(m_planes, drawable->worldBounds)) continue;
-    if (!Upload(*mesh)) continue;
     const Material* material = drawable->material ? drawable->material : &m_default;
+    if (m_fogHidesBeyond > 0.0f && FogHides(*material, material->Kind()) &&
+        drawable->worldBounds.DistanceTo(m_cameraPos) > m_fogHidesBeyond)
+      continue;
+    if (!Upload(*mesh)) continue;
     const Vec3& at = drawable->sortGroup != 0 ? drawable->sortPoint : drawable->worldBounds.center;
     DrawItem item{mesh,
                   material,
@@ -505,11 +518,40 @@ void GlRenderer::Draw(const DrawItem& item) {
   m_gl.BindVertexArray(slot.ids[0]);
   std::size_t offset = 0;
   for (int i = 0; i < item.subMesh; ++i) offset += item.mesh->Triangles(i).size();
-  const auto count = static_cast<GLsizei>(item.mesh->Triangles(item.subMesh).size());
-  m_gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                    reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));  // NOLINT
+  const std::size_t count = item.mesh->Triangles(item.subMesh).size();
+  if (count / 3 < static_cast<std::size_t>(TriangleChunks::kLeastTriangles)) {
+    DrawRange(offset, count);
+    return;
+  }
+  // A large mesh: only its runs of triangles in view (and not wholly in the fog), each unbroken
+  // stretch of them as one draw.
+  const bool fogHides = FogHides(material, item.kind);
+  std::size_t runStart = 0, runCount = 0;
+  for (const TriangleChunk& chunk : item.mesh->Chunks().Of(item.subMesh)) {
+    const Bounds world = chunk.bounds.Transformed(model);
+    if (Outside(m_planes, world) || (fogHides && world.DistanceTo(m_cameraPos) > m_fogHidesBeyond)) {
+      if (runCount) DrawRange(runStart, runCount);
+      runCount = 0;
+      continue;
+    }
+    if (!runCount) runStart = offset + static_cast<std::size_t>(chunk.firstIndex);
+    runCount += static_cast<std::size_t>(chunk.indexCount);
+  }
+  if (runCount) DrawRange(runStart, runCount);
+}
+
+void GlRenderer::DrawRange(std::size_t firstIndex, std::size_t indexCount) {
+  m_gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(firstIndex * sizeof(std::uint32_t)));  // NOLINT
   ++m_draws.drawCalls;
-  m_draws.triangles += count / 3;
+  m_draws.triangles += static_cast<long long>(indexCount / 3);
+}
+
+bool GlRenderer::FogHides(const Material& material, ShaderKind kind) const {
+  // Drawn opaque by a fogged shader: its pixels beyond the fog's end are the fog colour alone, and
+  // what they covered would show the same colour (see DrawCamera).
+  return m_fogHidesBeyond > 0.0f && material.Blend == BlendMode::Opaque && !material.IsTransparent() &&
+         kind != ShaderKind::Particles && kind != ShaderKind::UI && kind != ShaderKind::Count;
 }
 
 bool GlRenderer::Upload(const Mesh& mesh) {

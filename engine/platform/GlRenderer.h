@@ -10,6 +10,7 @@
 // At most two frames are in flight: each presented frame leaves a fence, and a new frame first
 // waits for the fence of the frame before the previous one.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +100,10 @@ class GlRenderer {
   void DrawSky(const RenderSettings& settings);
   void Collect(RenderScene& scene, Camera& camera);
   void Draw(const DrawItem& item);
+  // One draw of indexCount indices of the bound mesh from firstIndex.
+  void DrawRange(std::size_t firstIndex, std::size_t indexCount);
+  // Whether this camera's fog hides a surface of this material wholly beyond m_fogHidesBeyond.
+  bool FogHides(const Material& material, ShaderKind kind) const;
   void ApplyState(const Material& material, ShaderKind kind);
   bool Upload(const Mesh& mesh);
   void BindTexture(const Texture& texture);
@@ -126,6 +131,7 @@ class GlRenderer {
   Vec3 m_ambient{0.0f};
   Vec2 m_fog{0.0f};  // start, 1 / (end - start); (0, 0): no fog
   Vec3 m_fogColor{1.0f};
+  float m_fogHidesBeyond = 0.0f;  // this camera's: opaque fogged surfaces farther are not drawn; 0: none
   Vec4 m_planes[6];
   const Program* m_current = nullptr;
   GlState m_state;
