@@ -26,7 +26,22 @@ struct GlVertex {
 };
 static_assert(sizeof(GlVertex) == 36);
 
-enum Attribute : unsigned { kPosition = 0, kNormal = 1, kColor = 2, kUV = 3 };
+enum Attribute : unsigned { kPosition = 0, kNormal = 1, kColor = 2, kUV = 3, kModel = 4, kNormalMatrix = 8 };
+
+// An instance's placement as the instanced programs read it: the model matrix's four columns, then
+// the normal matrix's three.
+constexpr int kInstanceFloats = 16 + 9;
+// Fewer than this many of one mesh and material are drawn one by one.
+constexpr int kLeastInstances = 2;
+
+// The inverse transpose of a model transform's linear part up to scale (the shaders renormalise),
+// built from cofactors so that a node squashed flat still gets finite normals; turned round for a
+// mirroring transform.
+Mat3 NormalMatrix(const Mat3& linear, float det) {
+  Mat3 normalMatrix(glm::cross(linear[1], linear[2]), glm::cross(linear[2], linear[0]),
+                    glm::cross(linear[0], linear[1]));
+  return det < 0.0f ? -normalMatrix : normalMatrix;
+}
 
 std::uint32_t g_nextContext = 1;
 GlRenderer* g_live = nullptr;  // the renderer whose context owns the GPU slots being made
@@ -55,6 +70,8 @@ GlRenderer::GlRenderer(const GlFunctions& gl, bool es) : m_gl(gl), m_es(es), m_c
 
   BuildPrograms();
   m_gl.GenVertexArrays(1, &m_emptyVao);
+  m_gl.GenBuffers(1, &m_instanceBuffer);
+  m_instanceData.reserve(1024 * kInstanceFloats);
   m_opaque.reserve(4096);
   m_transparent.reserve(1024);
   m_ui.reserve(1024);
@@ -65,8 +82,10 @@ GlRenderer::~GlRenderer() {
   for (GLsync& fence : m_frameFences)
     if (fence) m_gl.DeleteSync(fence);
   for (auto& forms : m_programs)
-    for (Program& p : forms)
-      if (p.id) m_gl.DeleteProgram(p.id);
+    for (auto& pair : forms)
+      for (Program& p : pair)
+        if (p.id) m_gl.DeleteProgram(p.id);
+  if (m_instanceBuffer) m_gl.DeleteBuffers(1, &m_instanceBuffer);
   if (m_sky) m_gl.DeleteProgram(m_sky);
   if (m_emptyVao) m_gl.DeleteVertexArrays(1, &m_emptyVao);
   // Meshes and textures that outlive the context keep stale handles; the context's end frees them.
@@ -119,6 +138,9 @@ unsigned GlRenderer::Compile(const char* vertex, const char* fragment, const cha
   m_gl.BindAttribLocation(program, kNormal, "aNormal");
   m_gl.BindAttribLocation(program, kColor, "aColor");
   m_gl.BindAttribLocation(program, kUV, "aUV");
+  const char* columns[] = {"aModel0",        "aModel1",        "aModel2",       "aModel3",
+                           "aNormalMatrix0", "aNormalMatrix1", "aNormalMatrix2"};
+  for (unsigned i = 0; i < 7; ++i) m_gl.BindAttribLocation(program, kModel + i, columns[i]);
   m_gl.LinkProgram(program);
   m_gl.DeleteShader(vs);
   m_gl.DeleteShader(fs);
@@ -151,13 +173,14 @@ void GlRenderer::BuildPrograms() {
   }
 }
 
-void GlRenderer::BuildProgram(ShaderKind kind, ShaderVariant variant) {
+void GlRenderer::BuildProgram(ShaderKind kind, ShaderVariant variant, bool instanced) {
   std::string header = GlShaders::Header(m_es);
-  std::string vs = header + GlShaders::Vertex(kind, variant);
+  std::string vs = header + GlShaders::Vertex(kind, variant, instanced);
   std::string fs = header + GlShaders::Fragment(kind, variant);
-  Program& p = ProgramFor(kind, variant);
+  Program& p = ProgramFor(kind, variant, instanced);
   p.tried = true;
   p.textured = variant != ShaderVariant::Untextured;
+  p.instanced = instanced;
   p.id = Compile(vs.c_str(), fs.c_str(), kind == ShaderKind::Count ? "fallback" : "material");
   if (!p.id) return;
   p.model = m_gl.GetUniformLocation(p.id, "uModel");
@@ -311,8 +334,12 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
     if (a.kind != b.kind) return a.kind < b.kind;
     if (a.variant != b.variant) return a.variant < b.variant;
     if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
+    if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+    if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+    if (a.mirrored != b.mirrored) return b.mirrored;
     return a.order < b.order;
   });
+  GroupInstances();
   std::sort(m_transparent.begin(), m_transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.depth != b.depth) return a.depth > b.depth;  // far first
@@ -360,6 +387,48 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   m_state = GlState{};
 }
 
+void GlRenderer::GroupInstances() {
+  m_instanceData.clear();
+  for (std::size_t i = 0; i < m_opaque.size();) {
+    DrawItem& first = m_opaque[i];
+    std::size_t end = i + 1;
+    const bool candidate =
+        first.kind != ShaderKind::Particles && first.kind != ShaderKind::UI && first.kind != ShaderKind::Count &&
+        first.mesh->Triangles(first.subMesh).size() / 3 < static_cast<std::size_t>(TriangleChunks::kLeastTriangles);
+    if (candidate) {
+      while (end < m_opaque.size() && m_opaque[end].mesh == first.mesh && m_opaque[end].subMesh == first.subMesh &&
+             m_opaque[end].material == first.material && m_opaque[end].variant == first.variant &&
+             m_opaque[end].mirrored == first.mirrored)
+        ++end;
+    }
+    const auto count = static_cast<int>(end - i);
+    if (count >= kLeastInstances) {
+      Program& program = ProgramFor(first.kind, first.variant, true);
+      if (!program.tried) BuildProgram(first.kind, first.variant, true);
+      if (!program.id) end = i + 1;  // drawn one by one by the usual program
+    }
+    if (end - i < static_cast<std::size_t>(kLeastInstances)) {
+      ++i;
+      continue;
+    }
+    first.instances = static_cast<int>(end - i);
+    first.firstInstance = static_cast<int>(m_instanceData.size() / kInstanceFloats);
+    for (std::size_t k = i; k < end; ++k) {
+      if (k > i) m_opaque[k].instances = 0;
+      const Mat4& model = *m_opaque[k].model;
+      const Mat3 linear(model);
+      const Mat3 normalMatrix = NormalMatrix(linear, glm::determinant(linear));
+      m_instanceData.insert(m_instanceData.end(), &model[0][0], &model[0][0] + 16);
+      m_instanceData.insert(m_instanceData.end(), &normalMatrix[0][0], &normalMatrix[0][0] + 9);
+    }
+    i = end;
+  }
+  if (m_instanceData.empty()) return;
+  m_gl.BindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+  m_gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
+                  m_instanceData.data(), GL_STREAM_DRAW);
+}
+
 void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
   m_opaque.clear();
   m_transparent.clear();
@@ -397,7 +466,10 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                     static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
                     0,
                     0,
-                    0};
+                    0,
+                    1,
+                    0,
+                    glm::determinant(Mat3(node.LocalToWorld())) < 0.0f};
       listFor(*material).push_back(item);
     }
   }
@@ -423,7 +495,10 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                   static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
                   drawable->sortOrder,
                   drawable->sortGroup,
-                  drawable->groupOrder};
+                  drawable->groupOrder,
+                  1,
+                  0,
+                  glm::determinant(Mat3(drawable->model)) < 0.0f};
     listFor(*material, drawable->sortOrder).push_back(item);
   }
 }
@@ -456,7 +531,9 @@ void GlRenderer::ApplyState(const Material& material, ShaderKind kind) {
 }
 
 void GlRenderer::Draw(const DrawItem& item) {
-  Program* program = ProgramToDraw(item.kind, item.variant);
+  if (item.instances == 0) return;  // drawn with the first of its run
+  const bool instanced = item.instances > 1;
+  Program* program = instanced ? &ProgramFor(item.kind, item.variant, true) : ProgramToDraw(item.kind, item.variant);
   if (!program) return;
   if (program != m_current) {
     m_gl.UseProgram(program->id);
@@ -493,13 +570,11 @@ void GlRenderer::Draw(const DrawItem& item) {
     m_state.frontFace = frontFace;
     m_gl.FrontFace(static_cast<GLenum>(frontFace));
   }
-  // The inverse transpose up to scale (the shader renormalises), built from cofactors so that a
-  // node squashed flat still gets finite normals.
-  Mat3 normalMatrix(glm::cross(linear[1], linear[2]), glm::cross(linear[2], linear[0]),
-                    glm::cross(linear[0], linear[1]));
-  if (det < 0.0f) normalMatrix = -normalMatrix;
-  m_gl.UniformMatrix4fv(program->model, 1, GL_FALSE, &model[0][0]);
-  m_gl.UniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+  if (!instanced) {
+    const Mat3 normalMatrix = NormalMatrix(linear, det);
+    m_gl.UniformMatrix4fv(program->model, 1, GL_FALSE, &model[0][0]);
+    m_gl.UniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+  }
   if (m_state.material != &material || m_state.program != program) {
     m_state.material = &material;
     m_state.program = program;
@@ -519,6 +594,10 @@ void GlRenderer::Draw(const DrawItem& item) {
   std::size_t offset = 0;
   for (int i = 0; i < item.subMesh; ++i) offset += item.mesh->Triangles(i).size();
   const std::size_t count = item.mesh->Triangles(item.subMesh).size();
+  if (instanced) {
+    DrawInstances(offset, count, item.firstInstance, item.instances);
+    return;
+  }
   if (count / 3 < static_cast<std::size_t>(TriangleChunks::kLeastTriangles)) {
     DrawRange(offset, count);
     return;
@@ -545,6 +624,26 @@ void GlRenderer::DrawRange(std::size_t firstIndex, std::size_t indexCount) {
                     reinterpret_cast<const void*>(firstIndex * sizeof(std::uint32_t)));  // NOLINT
   ++m_draws.drawCalls;
   m_draws.triangles += static_cast<long long>(indexCount / 3);
+}
+
+void GlRenderer::DrawInstances(std::size_t firstIndex, std::size_t indexCount, int firstInstance, int instances) {
+  // The bound mesh's vertex array reads the placements from the instance buffer for this draw only.
+  m_gl.BindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+  const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+  const std::size_t base = static_cast<std::size_t>(firstInstance) * kInstanceFloats * sizeof(float);
+  for (unsigned i = 0; i < 7; ++i) {
+    const std::size_t at = base + (i < 4 ? i * 4 : 16 + (i - 4) * 3) * sizeof(float);
+    m_gl.EnableVertexAttribArray(kModel + i);
+    m_gl.VertexAttribPointer(kModel + i, i < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(at));  // NOLINT
+    m_gl.VertexAttribDivisor(kModel + i, 1);
+  }
+  m_gl.DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(firstIndex * sizeof(std::uint32_t)),  // NOLINT
+                             instances);
+  for (unsigned i = 0; i < 7; ++i) m_gl.DisableVertexAttribArray(kModel + i);
+  ++m_draws.drawCalls;
+  m_draws.triangles += static_cast<long long>(indexCount / 3) * instances;
 }
 
 bool GlRenderer::FogHides(const Material& material, ShaderKind kind) const {
