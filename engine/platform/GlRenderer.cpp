@@ -27,7 +27,22 @@ struct GlVertex {
 };
 static_assert(sizeof(GlVertex) == 36);
 
-enum Attribute : unsigned { kPosition = 0, kNormal = 1, kColor = 2, kUV = 3 };
+enum Attribute : unsigned { kPosition = 0, kNormal = 1, kColor = 2, kUV = 3, kModel = 4, kNormalMatrix = 8 };
+
+// An instance's placement as the instanced programs read it: the model matrix's four columns, then
+// the normal matrix's three.
+constexpr int kInstanceFloats = 16 + 9;
+// Fewer than this many of one mesh and material are drawn one by one.
+constexpr int kLeastInstances = 2;
+
+// The inverse transpose of a model transform's linear part up to scale (the shaders renormalise),
+// built from cofactors so that a node squashed flat still gets finite normals; turned round for a
+// mirroring transform.
+Mat3 NormalMatrix(const Mat3& linear, float det) {
+  Mat3 normalMatrix(glm::cross(linear[1], linear[2]), glm::cross(linear[2], linear[0]),
+                    glm::cross(linear[0], linear[1]));
+  return det < 0.0f ? -normalMatrix : normalMatrix;
+}
 
 std::uint32_t g_nextContext = 1;
 GlRenderer* g_live = nullptr;  // the renderer whose context owns the GPU slots being made
@@ -56,6 +71,8 @@ GlRenderer::GlRenderer(const GlFunctions& gl, bool es) : m_gl(gl), m_es(es), m_c
 
   BuildPrograms();
   m_gl.GenVertexArrays(1, &m_emptyVao);
+  m_gl.GenBuffers(1, &m_instanceBuffer);
+  m_instanceData.reserve(1024 * kInstanceFloats);
   m_opaque.reserve(4096);
   m_transparent.reserve(1024);
   m_ui.reserve(1024);
@@ -66,8 +83,10 @@ GlRenderer::~GlRenderer() {
   for (GLsync& fence : m_frameFences)
     if (fence) m_gl.DeleteSync(fence);
   for (auto& forms : m_programs)
-    for (Program& p : forms)
-      if (p.id) m_gl.DeleteProgram(p.id);
+    for (auto& pair : forms)
+      for (Program& p : pair)
+        if (p.id) m_gl.DeleteProgram(p.id);
+  if (m_instanceBuffer) m_gl.DeleteBuffers(1, &m_instanceBuffer);
   if (m_sky) m_gl.DeleteProgram(m_sky);
   if (m_emptyVao) m_gl.DeleteVertexArrays(1, &m_emptyVao);
   // Meshes and textures that outlive the context keep stale handles; the context's end frees them.
@@ -120,6 +139,9 @@ unsigned GlRenderer::Compile(const char* vertex, const char* fragment, const cha
   m_gl.BindAttribLocation(program, kNormal, "aNormal");
   m_gl.BindAttribLocation(program, kColor, "aColor");
   m_gl.BindAttribLocation(program, kUV, "aUV");
+  const char* columns[] = {"aModel0",        "aModel1",        "aModel2",       "aModel3",
+                           "aNormalMatrix0", "aNormalMatrix1", "aNormalMatrix2"};
+  for (unsigned i = 0; i < 7; ++i) m_gl.BindAttribLocation(program, kModel + i, columns[i]);
   m_gl.LinkProgram(program);
   m_gl.DeleteShader(vs);
   m_gl.DeleteShader(fs);
@@ -152,13 +174,14 @@ void GlRenderer::BuildPrograms() {
   }
 }
 
-void GlRenderer::BuildProgram(ShaderKind kind, ShaderVariant variant) {
+void GlRenderer::BuildProgram(ShaderKind kind, ShaderVariant variant, bool instanced) {
   std::string header = GlShaders::Header(m_es);
-  std::string vs = header + GlShaders::Vertex(kind, variant);
+  std::string vs = header + GlShaders::Vertex(kind, variant, instanced);
   std::string fs = header + GlShaders::Fragment(kind, variant);
-  Program& p = ProgramFor(kind, variant);
+  Program& p = ProgramFor(kind, variant, instanced);
   p.tried = true;
   p.textured = variant != ShaderVariant::Untextured;
+  p.instanced = instanced;
   p.id = Compile(vs.c_str(), fs.c_str(), kind == ShaderKind::Count ? "fallback" : "material");
   if (!p.id) return;
   p.model = m_gl.GetUniformLocation(p.id, "uModel");
@@ -293,6 +316,15 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
   m_planes[4] = row(3) + row(2);
   m_planes[5] = row(3) - row(2);
 
+  // Past the fog's end an opaque fogged surface is the fog colour and nothing else. Where the
+  // clear colour is that colour and no sky is drawn, what it covers would show the same colour (the
+  // clear, or other surfaces as far in the fog), so such surfaces need not be drawn at all: a margin
+  // beyond the end keeps every corner's share of fog at exactly 1.
+  m_fogHidesBeyond = 0.0f;
+  if (fog && camera.Clear == ClearMode::Sky && settings.FogColor == settings.SkyHorizon &&
+      !GlShaders::SkyShows(GlShaders::SkyHorizonLine(glm::inverse(m_viewProj))))
+    m_fogHidesBeyond = settings.FogEnd + 0.01f * (settings.FogEnd - settings.FogStart);
+
   m_gl.DepthMask(GL_TRUE);
   switch (camera.Clear) {
     case ClearMode::Sky:
@@ -312,8 +344,12 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
     if (a.kind != b.kind) return a.kind < b.kind;
     if (a.variant != b.variant) return a.variant < b.variant;
     if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
+    if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+    if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+    if (a.mirrored != b.mirrored) return b.mirrored;
     return a.order < b.order;
   });
+  GroupInstances();
   std::sort(m_transparent.begin(), m_transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.depth != b.depth) return a.depth > b.depth;  // far first
@@ -365,6 +401,48 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   m_state = GlState{};
 }
 
+void GlRenderer::GroupInstances() {
+  m_instanceData.clear();
+  for (std::size_t i = 0; i < m_opaque.size();) {
+    DrawItem& first = m_opaque[i];
+    std::size_t end = i + 1;
+    const bool candidate =
+        first.kind != ShaderKind::Particles && first.kind != ShaderKind::UI && first.kind != ShaderKind::Count &&
+        first.mesh->Triangles(first.subMesh).size() / 3 < static_cast<std::size_t>(TriangleChunks::kLeastTriangles);
+    if (candidate) {
+      while (end < m_opaque.size() && m_opaque[end].mesh == first.mesh && m_opaque[end].subMesh == first.subMesh &&
+             m_opaque[end].material == first.material && m_opaque[end].variant == first.variant &&
+             m_opaque[end].mirrored == first.mirrored)
+        ++end;
+    }
+    const auto count = static_cast<int>(end - i);
+    if (count >= kLeastInstances) {
+      Program& program = ProgramFor(first.kind, first.variant, true);
+      if (!program.tried) BuildProgram(first.kind, first.variant, true);
+      if (!program.id) end = i + 1;  // drawn one by one by the usual program
+    }
+    if (end - i < static_cast<std::size_t>(kLeastInstances)) {
+      ++i;
+      continue;
+    }
+    first.instances = static_cast<int>(end - i);
+    first.firstInstance = static_cast<int>(m_instanceData.size() / kInstanceFloats);
+    for (std::size_t k = i; k < end; ++k) {
+      if (k > i) m_opaque[k].instances = 0;
+      const Mat4& model = *m_opaque[k].model;
+      const Mat3 linear(model);
+      const Mat3 normalMatrix = NormalMatrix(linear, glm::determinant(linear));
+      m_instanceData.insert(m_instanceData.end(), &model[0][0], &model[0][0] + 16);
+      m_instanceData.insert(m_instanceData.end(), &normalMatrix[0][0], &normalMatrix[0][0] + 9);
+    }
+    i = end;
+  }
+  if (m_instanceData.empty()) return;
+  m_gl.BindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+  m_gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
+                  m_instanceData.data(), GL_STREAM_DRAW);
+}
+
 void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
   m_opaque.clear();
   m_transparent.clear();
@@ -383,13 +461,14 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
     if (!mesh || mesh->VertexCount() == 0) continue;
     Bounds bounds = renderer->WorldBounds();
     if (Outside(m_planes, bounds)) continue;
+    const bool inFog = m_fogHidesBeyond > 0.0f && bounds.DistanceTo(m_cameraPos) > m_fogHidesBeyond;
     if (!Upload(*mesh)) continue;
     const float depth = glm::dot(bounds.center - m_cameraPos, forward);
     const int materials = renderer->MaterialCount();
     const int subMeshes = materials == 0 ? 1 : std::min(materials, mesh->SubMeshCount());
     for (int i = 0; i < subMeshes; ++i) {
       const Material* material = materials == 0 ? &m_default : renderer->DrawnMaterial(i);
-      if (!material || mesh->Triangles(i).empty()) continue;
+      if (!material || mesh->Triangles(i).empty() || (inFog && FogHides(*material, material->Kind()))) continue;
       DrawItem item{mesh,
                     material,
                     &node.LocalToWorld(),
@@ -401,7 +480,10 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                     static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
                     0,
                     0,
-                    0};
+                    0,
+                    1,
+                    0,
+                    glm::determinant(Mat3(node.LocalToWorld())) < 0.0f};
       listFor(*material).push_back(item);
     }
   }
@@ -410,8 +492,11 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
     const Mesh* mesh = drawable->mesh;
     if (!mesh || mesh->VertexCount() == 0 || drawable->subMesh >= mesh->SubMeshCount()) continue;
     if (mesh->Triangles(drawable->subMesh).empty() || Outside(m_planes, drawable->worldBounds)) continue;
-    if (!Upload(*mesh)) continue;
     const Material* material = drawable->material ? drawable->material : &m_default;
+    if (m_fogHidesBeyond > 0.0f && FogHides(*material, material->Kind()) &&
+        drawable->worldBounds.DistanceTo(m_cameraPos) > m_fogHidesBeyond)
+      continue;
+    if (!Upload(*mesh)) continue;
     const Vec3& at = drawable->sortGroup != 0 ? drawable->sortPoint : drawable->worldBounds.center;
     DrawItem item{mesh,
                   material,
@@ -424,7 +509,10 @@ void GlRenderer::Collect(RenderScene& scene, Camera& camera) {
                   static_cast<int>(m_opaque.size() + m_transparent.size() + m_ui.size()),
                   drawable->sortOrder,
                   drawable->sortGroup,
-                  drawable->groupOrder};
+                  drawable->groupOrder,
+                  1,
+                  0,
+                  glm::determinant(Mat3(drawable->model)) < 0.0f};
     listFor(*material, drawable->sortOrder).push_back(item);
   }
 }
@@ -475,7 +563,8 @@ std::uint64_t GlRenderer::StateOf(const DrawItem& item) const {
     state = state * 4 + static_cast<std::uint64_t>(texture->GetWrap());
     state = state * 2 + (texture->Mipmaps() ? 1 : 0);
   }
-  return state * 2 + (texture ? 1 : 0);
+  state = state * 2 + (texture ? 1 : 0);
+  return state * 2 + (item.instances > 1 ? 1 : 0);
 }
 
 GlRenderer::FirstDraw GlRenderer::CheckFirstDraw(std::uint64_t state, bool always) {
@@ -516,6 +605,7 @@ void GlRenderer::Drawn(std::uint64_t state, std::chrono::steady_clock::time_poin
 }
 
 void GlRenderer::Draw(const DrawItem& item) {
+  if (item.instances == 0) return;  // drawn with the first of its run
   std::uint64_t state = 0;
   bool first = false;
   std::chrono::steady_clock::time_point since;
@@ -528,12 +618,15 @@ void GlRenderer::Draw(const DrawItem& item) {
     first = check == FirstDraw::Now;
     if (first) since = std::chrono::steady_clock::now();
   }
+  const int drawsBefore = m_draws.drawCalls;
   DrawNow(item);
+  if (item.kind == ShaderKind::UI) m_draws.uiDrawCalls += m_draws.drawCalls - drawsBefore;
   if (first) Drawn(state, since);
 }
 
 void GlRenderer::DrawNow(const DrawItem& item) {
-  Program* program = ProgramToDraw(item.kind, item.variant);
+  const bool instanced = item.instances > 1;
+  Program* program = instanced ? &ProgramFor(item.kind, item.variant, true) : ProgramToDraw(item.kind, item.variant);
   if (!program) return;
   if (program != m_current) {
     m_gl.UseProgram(program->id);
@@ -570,13 +663,11 @@ void GlRenderer::DrawNow(const DrawItem& item) {
     m_state.frontFace = frontFace;
     m_gl.FrontFace(static_cast<GLenum>(frontFace));
   }
-  // The inverse transpose up to scale (the shader renormalises), built from cofactors so that a
-  // node squashed flat still gets finite normals.
-  Mat3 normalMatrix(glm::cross(linear[1], linear[2]), glm::cross(linear[2], linear[0]),
-                    glm::cross(linear[0], linear[1]));
-  if (det < 0.0f) normalMatrix = -normalMatrix;
-  m_gl.UniformMatrix4fv(program->model, 1, GL_FALSE, &model[0][0]);
-  m_gl.UniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+  if (!instanced) {
+    const Mat3 normalMatrix = NormalMatrix(linear, det);
+    m_gl.UniformMatrix4fv(program->model, 1, GL_FALSE, &model[0][0]);
+    m_gl.UniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+  }
   if (m_state.material != &material || m_state.program != program) {
     m_state.material = &material;
     m_state.program = program;
@@ -595,12 +686,64 @@ void GlRenderer::DrawNow(const DrawItem& item) {
   m_gl.BindVertexArray(slot.ids[0]);
   std::size_t offset = 0;
   for (int i = 0; i < item.subMesh; ++i) offset += item.mesh->Triangles(i).size();
-  const auto count = static_cast<GLsizei>(item.mesh->Triangles(item.subMesh).size());
-  m_gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                    reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));  // NOLINT
+  const std::size_t count = item.mesh->Triangles(item.subMesh).size();
+  if (instanced) {
+    DrawInstances(offset, count, item.firstInstance, item.instances);
+    return;
+  }
+  if (count / 3 < static_cast<std::size_t>(TriangleChunks::kLeastTriangles)) {
+    DrawRange(offset, count);
+    return;
+  }
+  // A large mesh: only its runs of triangles in view (and not wholly in the fog), each unbroken
+  // stretch of them as one draw.
+  const bool fogHides = FogHides(material, item.kind);
+  std::size_t runStart = 0, runCount = 0;
+  for (const TriangleChunk& chunk : item.mesh->Chunks().Of(item.subMesh)) {
+    const Bounds world = chunk.bounds.Transformed(model);
+    if (Outside(m_planes, world) || (fogHides && world.DistanceTo(m_cameraPos) > m_fogHidesBeyond)) {
+      if (runCount) DrawRange(runStart, runCount);
+      runCount = 0;
+      continue;
+    }
+    if (!runCount) runStart = offset + static_cast<std::size_t>(chunk.firstIndex);
+    runCount += static_cast<std::size_t>(chunk.indexCount);
+  }
+  if (runCount) DrawRange(runStart, runCount);
+}
+
+void GlRenderer::DrawRange(std::size_t firstIndex, std::size_t indexCount) {
+  m_gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(firstIndex * sizeof(std::uint32_t)));  // NOLINT
   ++m_draws.drawCalls;
-  if (item.kind == ShaderKind::UI) ++m_draws.uiDrawCalls;
-  m_draws.triangles += count / 3;
+  m_draws.triangles += static_cast<long long>(indexCount / 3);
+}
+
+void GlRenderer::DrawInstances(std::size_t firstIndex, std::size_t indexCount, int firstInstance, int instances) {
+  // The bound mesh's vertex array reads the placements from the instance buffer for this draw only.
+  m_gl.BindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+  const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+  const std::size_t base = static_cast<std::size_t>(firstInstance) * kInstanceFloats * sizeof(float);
+  for (unsigned i = 0; i < 7; ++i) {
+    const std::size_t at = base + (i < 4 ? i * 4 : 16 + (i - 4) * 3) * sizeof(float);
+    m_gl.EnableVertexAttribArray(kModel + i);
+    m_gl.VertexAttribPointer(kModel + i, i < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(at));  // NOLINT
+    m_gl.VertexAttribDivisor(kModel + i, 1);
+  }
+  m_gl.DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(firstIndex * sizeof(std::uint32_t)),  // NOLINT
+                             instances);
+  for (unsigned i = 0; i < 7; ++i) m_gl.DisableVertexAttribArray(kModel + i);
+  ++m_draws.drawCalls;
+  m_draws.triangles += static_cast<long long>(indexCount / 3) * instances;
+}
+
+bool GlRenderer::FogHides(const Material& material, ShaderKind kind) const {
+  // Drawn opaque by a fogged shader: its pixels beyond the fog's end are the fog colour alone, and
+  // what they covered would show the same colour (see DrawCamera).
+  return m_fogHidesBeyond > 0.0f && material.Blend == BlendMode::Opaque && !material.IsTransparent() &&
+         kind != ShaderKind::Particles && kind != ShaderKind::UI && kind != ShaderKind::Count;
 }
 
 bool GlRenderer::Upload(const Mesh& mesh) {

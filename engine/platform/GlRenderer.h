@@ -11,6 +11,7 @@
 // waits for the fence of the frame before the previous one.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -67,6 +68,7 @@ class GlRenderer {
     int stamp = 0;                // the camera pass whose uniforms it holds
     bool tried = false;           // compiled (or failed to) already
     bool textured = false;        // samples the material's texture
+    bool instanced = false;       // places each instance by its own attributes
   };
   // What the driver was last told, so unchanged state is not sent again (-1: unknown).
   struct GlState {
@@ -87,6 +89,12 @@ class GlRenderer {
     int sortOrder;  // UI draws: the canvas's drawing order
     int group;      // blended draws sorted as one (see Drawable::sortGroup); 0: none
     int groupOrder;
+    // Opaque draws of one mesh, sub-mesh and material follow one another after sorting and are drawn
+    // as one instanced draw by the first of them: its count of instances (1: drawn alone), and where
+    // its instances start in m_instanceData; 0 for the others of its run.
+    int instances = 1;
+    int firstInstance = 0;
+    bool mirrored = false;  // the model transform mirrors (front faces turn anticlockwise)
   };
 
   unsigned Compile(const char* vertex, const char* fragment, const char* what);
@@ -94,16 +102,19 @@ class GlRenderer {
   // it: most scenes use a few of them, and each costs the start a compile (about 3 ms each on the
   // software renderer without its cache).
   void BuildPrograms();
-  void BuildProgram(ShaderKind kind, ShaderVariant variant);
+  void BuildProgram(ShaderKind kind, ShaderVariant variant, bool instanced = false);
   // The program slot of a kind's form; decals are unlit drawing with the tint as their colour and
   // share the unlit programs.
-  Program& ProgramFor(ShaderKind kind, ShaderVariant variant) {
+  Program& ProgramFor(ShaderKind kind, ShaderVariant variant, bool instanced = false) {
     const ShaderKind k = kind == ShaderKind::Decal ? ShaderKind::Unlit : kind;
-    return m_programs[static_cast<int>(k)][static_cast<int>(variant)];
+    return m_programs[static_cast<int>(k)][static_cast<int>(variant)][instanced ? 1 : 0];
   }
   // The program a draw of this kind and form uses, compiled now if it is the first; nullptr when
   // not even the fallback compiled.
   Program* ProgramToDraw(ShaderKind kind, ShaderVariant variant);
+  // Marks the runs of opaque draws that can be one instanced draw and writes their instances'
+  // placements, then sends them to the instance buffer.
+  void GroupInstances();
   static ShaderVariant VariantOf(const Material& material, ShaderKind kind);
   void DrawCamera(RenderScene& scene, Camera& camera);
   void DrawSky(const RenderSettings& settings);
@@ -119,6 +130,12 @@ class GlRenderer {
   // Whether anything the UI shader draws has a state not drawn before (the first-draw budget).
   bool UiHasNewStates(RenderScene& scene) const;
   std::uint64_t StateOf(const DrawItem& item) const;
+  // One draw of indexCount indices of the bound mesh from firstIndex.
+  void DrawRange(std::size_t firstIndex, std::size_t indexCount);
+  // One instanced draw of the bound mesh's range, placed by the instance buffer's entries from firstInstance.
+  void DrawInstances(std::size_t firstIndex, std::size_t indexCount, int firstInstance, int instances);
+  // Whether this camera's fog hides a surface of this material wholly beyond m_fogHidesBeyond.
+  bool FogHides(const Material& material, ShaderKind kind) const;
   void ApplyState(const Material& material, ShaderKind kind);
   bool Upload(const Mesh& mesh);
   void BindTexture(const Texture& texture);
@@ -131,7 +148,7 @@ class GlRenderer {
   bool m_es;
   bool m_ok = true;
   std::uint32_t m_context;
-  Program m_programs[static_cast<int>(ShaderKind::Count) + 1][static_cast<int>(ShaderVariant::Count)];
+  Program m_programs[static_cast<int>(ShaderKind::Count) + 1][static_cast<int>(ShaderVariant::Count)][2];
   unsigned m_sky = 0;
   int m_skyInvViewProj = -1, m_skyTop = -1, m_skyHorizon = -1, m_skyHorizonLine = -1;
   unsigned m_emptyVao = 0;
@@ -148,6 +165,7 @@ class GlRenderer {
   Vec3 m_ambient{0.0f};
   Vec2 m_fog{0.0f};  // start, 1 / (end - start); (0, 0): no fog
   Vec3 m_fogColor{1.0f};
+  float m_fogHidesBeyond = 0.0f;  // this camera's: opaque fogged surfaces farther are not drawn; 0: none
   Vec4 m_planes[6];
   const Program* m_current = nullptr;
   GlState m_state;
@@ -177,6 +195,9 @@ class GlRenderer {
   std::vector<DrawItem> m_ui;  // UI-shader draws, after everything else in the canvas's order
   std::vector<Camera*> m_cameras;
   std::vector<unsigned char> m_vertexScratch;
+  // Per instance of the camera's instanced draws: the model matrix's and the normal matrix's columns.
+  std::vector<float> m_instanceData;
+  unsigned m_instanceBuffer = 0;
   std::vector<std::uint32_t> m_indexScratch;
   std::vector<RGBA32> m_mipScratch[2];  // a mip level and the one below it
 };

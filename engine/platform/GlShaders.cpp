@@ -28,9 +28,23 @@ in vec3 aPosition;
 in vec3 aNormal;
 in vec4 aColor;
 in vec2 aUV;
+#ifdef INSTANCED
+in vec4 aModel0;
+in vec4 aModel1;
+in vec4 aModel2;
+in vec4 aModel3;
+in vec3 aNormalMatrix0;
+in vec3 aNormalMatrix1;
+in vec3 aNormalMatrix2;
+#define MODEL mat4(aModel0, aModel1, aModel2, aModel3)
+#define NORMAL_MATRIX mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2)
+#else
 uniform mat4 uModel;
-uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
+#define MODEL uModel
+#define NORMAL_MATRIX uNormalMatrix
+#endif
+uniform mat4 uViewProj;
 uniform vec3 uLightDir;    // the direction the light travels
 uniform vec3 uLightColor;  // colour x intensity (black when the scene has no light)
 uniform vec3 uAmbient;
@@ -65,7 +79,7 @@ uniform vec3 uCameraUp;
 out vec2 vCorner;
 #endif
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = MODEL * vec4(aPosition, 1.0);
 #ifdef PARTICLES
   world.xyz += uCameraRight * aNormal.x + uCameraUp * aNormal.y;
   vCorner = sign(aNormal.xy);
@@ -73,13 +87,13 @@ void main() {
   vColor = aColor;
 #ifdef LIT
   // Meshes without normals come out with zero normals: light them fully rather than black.
-  vec3 normal = uNormalMatrix * aNormal;
+  vec3 normal = NORMAL_MATRIX * aNormal;
   float len = length(normal);
   vec3 n = len > 1e-5 ? normal / len : -uLightDir;
   vColor.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
 #endif
 #ifdef WATER
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = NORMAL_MATRIX * aNormal;
   vToEye = uCameraPos - world.xyz;
 #endif
 #ifdef FOG
@@ -223,8 +237,8 @@ const char* Define(ShaderVariant variant) {
 
 }  // namespace
 
-std::string Vertex(ShaderKind kind, ShaderVariant variant) {
-  return std::string(Define(kind)) + Define(variant) + kVertex;
+std::string Vertex(ShaderKind kind, ShaderVariant variant, bool instanced) {
+  return std::string(Define(kind)) + Define(variant) + (instanced ? "#define INSTANCED\n" : "") + kVertex;
 }
 std::string Fragment(ShaderKind kind, ShaderVariant variant) {
   return std::string(Define(kind)) + Define(variant) + kFragment;

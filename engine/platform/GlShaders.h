@@ -24,7 +24,10 @@ const char* Header(bool es);
 
 // Vertex and fragment source of a material shader kind (ShaderKind::Count gives the fallback:
 // unlit magenta, for shaders nobody knows) in one of its variants.
-std::string Vertex(ShaderKind kind, ShaderVariant variant);
+// Instanced: the model matrix and the normal matrix come per instance as vertex attributes
+// (aModel0..3 and aNormalMatrix0..2, the columns) instead of uniforms, so one draw places many copies
+// of a mesh.
+std::string Vertex(ShaderKind kind, ShaderVariant variant, bool instanced = false);
 std::string Fragment(ShaderKind kind, ShaderVariant variant);
 // The sky gradient of cameras that clear to the sky: a grid of quads at the far plane, coloured
 // per vertex, drawn after the opaque pass so that covered pixels fail the depth test. Quads with

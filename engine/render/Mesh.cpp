@@ -24,16 +24,12 @@ bool OnePerVertex(const std::vector<T>& channel, std::span<const Vec3> vertices)
 
 }  // namespace
 
-Bounds Bounds::Transformed(const Mat4& m) const {
-  Vec3 lo(std::numeric_limits<float>::max());
-  Vec3 hi(-std::numeric_limits<float>::max());
-  for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
-    const Vec3 p = Math::TransformPoint(m, center + extents * sign);
-    lo = glm::min(lo, p);
-    hi = glm::max(hi, p);
+const TriangleChunks& Mesh::Chunks() const {
+  if (m_chunksVersion != m_version) {
+    m_chunks.Build(*this);
+    m_chunksVersion = m_version;
   }
-  return FromMinMax(lo, hi);
+  return m_chunks;
 }
 
 void Mesh::Clear() {

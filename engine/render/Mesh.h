@@ -16,23 +16,11 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "render/Bounds.h"
 #include "render/GpuSlot.h"
+#include "render/TriangleChunks.h"
 
 namespace qw {
-
-// An axis-aligned box by centre and half size.
-struct Bounds {
-  Vec3 center{0.0f};
-  Vec3 extents{0.0f};
-
-  Vec3 Min() const { return center - extents; }
-  Vec3 Max() const { return center + extents; }
-  Vec3 Size() const { return extents * 2.0f; }
-  static Bounds FromMinMax(const Vec3& min, const Vec3& max) { return {(min + max) * 0.5f, (max - min) * 0.5f}; }
-  // The box around this one after a transform (all eight corners).
-  Bounds Transformed(const Mat4& m) const;
-  friend bool operator==(const Bounds&, const Bounds&) = default;
-};
 
 class Mesh;
 
@@ -105,6 +93,8 @@ class Mesh {
 
   std::uint64_t Version() const { return m_version; }
   GpuSlot& Gpu() const { return m_gpu; }
+  // The runs of triangles of this version (TriangleChunks), made on the first call after a change.
+  const TriangleChunks& Chunks() const;
 
  private:
   void Touch() { ++m_version; }
@@ -122,6 +112,8 @@ class Mesh {
   Bounds m_bounds;
   std::uint64_t m_version = 1;
   mutable GpuSlot m_gpu;
+  mutable TriangleChunks m_chunks;
+  mutable std::uint64_t m_chunksVersion = 0;  // the version m_chunks were made from (0: none)
 };
 
 }  // namespace qw

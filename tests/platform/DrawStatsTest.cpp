@@ -1,6 +1,7 @@
 // The renderer's count of draw calls and triangles per frame, on scenes small enough to count by
 // hand: a box is 12 triangles, a sphere of 8 segments and 4 rings 8 x 2 x 4 - 2 x 8 = 48, the sky's
-// grid 8 x 32 quads (512 triangles) in one draw; what lies outside the camera's view is not drawn.
+// grid 8 x 32 quads (512 triangles) in one draw; copies of one mesh and material are one draw; what
+// lies outside the camera's view is not drawn.
 // A run with a frame limit logs the averages in its frame-rate line.
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST(DrawStats, CountsEachDrawAndItsTrianglesAndNothingOutsideTheView) {
   const Case cases[] = {
       {"nothing but the clear", false, 0, 0, 0, 0, 0},
       {"one box", false, 1, 0, 0, 1, 12},
-      {"two boxes and a sphere", false, 2, 1, 0, 3, 2 * 12 + 48},
+      {"two boxes (one instanced draw) and a sphere", false, 2, 1, 0, 2, 2 * 12 + 48},
       {"a box and the sky", true, 1, 0, 0, 2, 12 + 512},
       {"boxes behind the camera are culled", false, 1, 0, 3, 1, 12},
   };
