@@ -38,7 +38,12 @@ uniform vec3 uCameraPos;
 out vec4 vColor;
 #ifdef TEXTURED
 uniform vec4 uTexST;  // scale in xy, offset in zw
+#ifdef LAYERED
+uniform vec4 uTex2ST;  // the second texture's
+out vec4 vUV;          // the main texture's coordinates in xy, the second's in zw
+#else
 out vec2 vUV;
+#endif
 #endif
 #ifdef FOG
 // Distance fog: start in x and 1 / (end - start) in y (0 there: no fog).
@@ -95,7 +100,9 @@ void main() {
 #elif defined(FOG)
   vFog = fog;
 #endif
-#ifdef TEXTURED
+#ifdef LAYERED
+  vUV = vec4(aUV * uTexST.xy + uTexST.zw, aUV * uTex2ST.xy + uTex2ST.zw);
+#elif defined(TEXTURED)
   vUV = aUV * uTexST.xy + uTexST.zw;
 #endif
 #ifdef OUTLINE
@@ -111,7 +118,11 @@ const char* kFragment = R"(
 #endif
 in vec4 vColor;
 uniform vec4 uColor;
-#ifdef TEXTURED
+#ifdef LAYERED
+in vec4 vUV;
+uniform sampler2D uTex;
+uniform sampler2D uTex2;
+#elif defined(TEXTURED)
 in vec2 vUV;
 uniform sampler2D uTex;
 #endif
@@ -160,6 +171,12 @@ void main() {
   } else {
     c = vColor * uColor * texture(uTex, vUV);
   }
+#elif defined(LAYERED)
+  // As the second layer blended over the first by its alpha, each lit and fogged alike: light and
+  // fog act on both the same way, so they act once on the mix.
+  vec4 c = vColor * uColor * texture(uTex, vUV.xy);
+  vec4 over = texture(uTex2, vUV.zw);
+  c.rgb = mix(c.rgb, vColor.rgb * over.rgb, vColor.a * over.a);
 #elif defined(TEXTURED)
   vec4 c = vColor * uColor * texture(uTex, vUV);
 #elif defined(CORNER_COLOUR)
@@ -216,6 +233,7 @@ const char* Define(ShaderVariant variant) {
     case ShaderVariant::Untextured: return "";
     case ShaderVariant::Textured: return "#define TEXTURED\n";
     case ShaderVariant::OutlinedText: return "#define TEXTURED\n#define OUTLINE\n";
+    case ShaderVariant::Layered: return "#define TEXTURED\n#define LAYERED\n";
     case ShaderVariant::Count: break;
   }
   return "";

@@ -138,11 +138,25 @@ void TrackBuilder::CreateWaterLayer(int layer, Track& track, const TrackDetails&
   Node& node = FindOrCreateChild(track, name);
   node.SetLayer(Layers::FromName("Water"));
   auto& filter = Ensure<MeshFilter>(node);
-  auto& renderer = Ensure<MeshRenderer>(node);
-  renderer.SetSharedMaterial(0, (layer > 0 ? details.WaterMaterial2 : details.WaterMaterial).Get());
-  // The texture repeats once across the flume and once every 8 segments along it.
-  if (Material* own = renderer.GetMaterial(0)) {
-    own->MainTextureScale = Vec2(1.0f, static_cast<float>(details.SegmentsCount / 8));
+  // The lighter layer lies on the same strip: when both layers are textured, the first draws the
+  // second's texture over its own in the same pass (a material's second texture), so the flume's
+  // pixels are lit and fogged once rather than drawn twice. Layer 1 then keeps only its collider.
+  const Texture* lighter = WaterLayersShareAPass(details) ? details.WaterMaterial2->GetMainTexture() : nullptr;
+  auto* renderer = layer > 0 && lighter ? node.GetComponent<MeshRenderer>() : &Ensure<MeshRenderer>(node);
+  if (layer > 0 && lighter) {
+    if (renderer) renderer->SetEnabled(false);
+  } else {
+    renderer->SetEnabled(true);
+    renderer->SetSharedMaterial(0, (layer > 0 ? details.WaterMaterial2 : details.WaterMaterial).Get());
+    // The texture repeats once across the flume and once every 8 segments along it.
+    const Vec2 scale(1.0f, static_cast<float>(details.SegmentsCount / 8));
+    if (Material* own = renderer->GetMaterial(0)) {
+      own->MainTextureScale = scale;
+      if (layer == 0) {
+        own->SetSecondTexture(lighter);
+        own->SecondTextureScale = scale;
+      }
+    }
   }
   Mesh& mesh = track.BuiltMesh(layer > 0 ? Track::BuiltMeshSlot::Water2 : Track::BuiltMeshSlot::Water);
   mesh.Clear();
@@ -165,6 +179,12 @@ void TrackBuilder::CreateWaterLayer(int layer, Track& track, const TrackDetails&
   MeshCollider& collider = EnsureCollider(node, GameSettings::Instance(track.GetWorld()).WaterMaterial);
   collider.SetSharedMesh(&collision);
   collider.Prepare();  // the second layer's strip is the first's: it shares that tree
+}
+
+bool TrackBuilder::WaterLayersShareAPass(const TrackDetails& details) {
+  const Material* first = details.WaterMaterial.Get();
+  const Material* second = details.WaterMaterial2.Get();
+  return first && second && first->GetMainTexture() && second->GetMainTexture();
 }
 
 void TrackBuilder::ClearCurves(Track& track) {

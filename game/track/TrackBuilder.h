@@ -53,6 +53,9 @@ class TrackBuilder {
 
   // Water layer 0 ("Water") or 1 ("Water2") from the shared strip.
   static void CreateWaterLayer(int layer, Track& track, const TrackDetails& details, const WaterMeshData& water);
+  // Whether layer 0 draws both layers: both materials are textured, and the first lays the second's
+  // texture over its own (Material's second texture) in one pass; layer 1 is then not drawn.
+  static bool WaterLayersShareAPass(const TrackDetails& details);
 
  private:
   static void BuildStructure(Track& track, std::vector<TrackSegment>& segments);
