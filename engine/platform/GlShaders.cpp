@@ -14,7 +14,8 @@ namespace {
 // between them), the fog's share is worked out per vertex (the distance changes smoothly over a
 // face), and only textured variants carry texture coordinates. An untextured surface's whole
 // colour (vertex colour, material colour, light and fog) is known at its corners, so its pixels
-// only blend one interpolated colour. Water keeps its light per pixel, where its highlight moves.
+// only blend one interpolated colour. Water is lit at its corners too and keeps its highlight per
+// pixel, where it moves with the eye.
 //
 // Particles: each quad comes as four vertices at the particle's centre, with the corner's offset
 // (half the size, signed) in normal.xy. The offset is laid along the camera's right and up, so
@@ -76,7 +77,7 @@ void main() {
   vCorner = sign(aNormal.xy);
 #endif
   vColor = aColor;
-#ifdef LIT
+#if defined(LIT) || defined(WATER)
   // Meshes without normals come out with zero normals: light them fully rather than black.
   vec3 normal = uNormalMatrix * aNormal;
   float len = length(normal);
@@ -84,7 +85,9 @@ void main() {
   vColor.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
 #endif
 #ifdef WATER
-  vNormal = uNormalMatrix * aNormal;
+  // The highlight moves with the eye across a face, so it stays per pixel; the diffuse light
+  // (above) does not: the flume never banks, and a strip's normals differ little from corner to corner.
+  vNormal = n;
   vToEye = uCameraPos - world.xyz;
 #endif
 #ifdef FOG
@@ -135,7 +138,6 @@ in vec3 vNormal;
 in vec3 vToEye;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 #endif
 #ifdef PARTICLES
 in vec2 vCorner;
@@ -188,20 +190,18 @@ void main() {
   if (uSoftDisc != 0) c.a *= 1.0 - smoothstep(0.5, 1.0, length(vCorner));
 #endif
 #ifdef WATER
-  // Meshes without normals come out with zero normals: light them fully rather than black.
-  float len = length(vNormal);
-  vec3 n = len > 1e-5 ? vNormal / len : -uLightDir;
-  float diffuse = max(dot(n, -uLightDir), 0.0);
+  // The corners' normals are of unit length (the light of a mesh without normals is taken from
+  // straight on), and so nearly parallel that their blend needs no renormalising.
   vec3 h = normalize(normalize(vToEye) - uLightDir);
   // The highlight's power 48 by squaring (s^3, then doubled four times): pow is a logarithm and an
   // exponential per pixel on a software renderer.
-  float s = max(dot(n, h), 0.0);
+  float s = max(dot(vNormal, h), 0.0);
   s = s * s * s;
   s *= s;
   s *= s;
   s *= s;
   s *= s;
-  c.rgb = c.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * s * 0.35;
+  c.rgb += uLightColor * s * 0.35;
 #endif
 #if defined(FOG) && !defined(CORNER_COLOUR)
   c.rgb = mix(c.rgb, uFogColor, vFog);
