@@ -182,6 +182,7 @@ void GlRenderer::BuildProgram(ShaderKind kind, ShaderVariant variant, bool insta
   p.tried = true;
   p.textured = variant != ShaderVariant::Untextured;
   p.instanced = instanced;
+  p.layered = variant == ShaderVariant::Layered;
   p.id = Compile(vs.c_str(), fs.c_str(), kind == ShaderKind::Count ? "fallback" : "material");
   if (!p.id) return;
   p.model = m_gl.GetUniformLocation(p.id, "uModel");
@@ -199,6 +200,8 @@ void GlRenderer::BuildProgram(ShaderKind kind, ShaderVariant variant, bool insta
   p.softDisc = m_gl.GetUniformLocation(p.id, "uSoftDisc");
   p.fog = m_gl.GetUniformLocation(p.id, "uFog");
   p.fogColor = m_gl.GetUniformLocation(p.id, "uFogColor");
+  p.tex2ST = m_gl.GetUniformLocation(p.id, "uTex2ST");
+  p.tex2 = m_gl.GetUniformLocation(p.id, "uTex2");
 }
 
 GlRenderer::Program* GlRenderer::ProgramToDraw(ShaderKind kind, ShaderVariant variant) {
@@ -216,7 +219,8 @@ GlRenderer::Program* GlRenderer::ProgramToDraw(ShaderKind kind, ShaderVariant va
 
 ShaderVariant GlRenderer::VariantOf(const Material& material, ShaderKind kind) {
   if (kind == ShaderKind::UI && material.GetFloat("_Outline") > 0.0f) return ShaderVariant::OutlinedText;
-  return material.GetMainTexture() ? ShaderVariant::Textured : ShaderVariant::Untextured;
+  if (!material.GetMainTexture()) return ShaderVariant::Untextured;
+  return material.GetSecondTexture() ? ShaderVariant::Layered : ShaderVariant::Textured;
 }
 
 void GlRenderer::WaitForFrameSlot() {
@@ -648,6 +652,7 @@ void GlRenderer::DrawNow(const DrawItem& item) {
         m_gl.Uniform3fv(p.cameraUp, 1, &m_cameraUp[0]);
       }
       m_gl.Uniform1i(p.tex, 0);
+      if (p.tex2 >= 0) m_gl.Uniform1i(p.tex2, 1);
     }
   }
   const Material& material = *item.material;
@@ -678,6 +683,12 @@ void GlRenderer::DrawNow(const DrawItem& item) {
     Vec4 c = color.ToVec4();
     m_gl.Uniform4fv(program->color, 1, &c[0]);
     const Texture* texture = material.GetMainTexture();
+    if (program->layered) {
+      // Only a material with both textures gets a layered program.
+      Vec4 st2(material.SecondTextureScale, material.SecondTextureOffset);
+      m_gl.Uniform4fv(program->tex2ST, 1, &st2[0]);
+      BindTexture(*material.GetSecondTexture(), 1);
+    }
     if (program->textured) BindTexture(texture ? *texture : Textures::White());  // the untextured ones sample nothing
     if (program->softDisc >= 0) m_gl.Uniform1i(program->softDisc, texture ? 0 : 1);
   }
@@ -821,9 +832,9 @@ bool GlRenderer::Upload(const Mesh& mesh) {
   return true;
 }
 
-void GlRenderer::BindTexture(const Texture& texture) {
+void GlRenderer::BindTexture(const Texture& texture, int unit) {
   GpuSlot& slot = texture.Gpu();
-  m_gl.ActiveTexture(GL_TEXTURE0);
+  m_gl.ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
   if (slot.context != m_context) {
     for (auto& id : slot.ids) id = 0;
     slot.context = m_context;

@@ -65,10 +65,12 @@ class GlRenderer {
     // Particles: the camera's right and up, and whether an untextured quad is a round spot.
     int cameraRight = -1, cameraUp = -1, softDisc = -1;
     int fog = -1, fogColor = -1;  // world shaders: the distance fog
+    int tex2ST = -1, tex2 = -1;   // layered: the second texture
     int stamp = 0;                // the camera pass whose uniforms it holds
     bool tried = false;           // compiled (or failed to) already
     bool textured = false;        // samples the material's texture
     bool instanced = false;       // places each instance by its own attributes
+    bool layered = false;         // and its second texture
   };
   // What the driver was last told, so unchanged state is not sent again (-1: unknown).
   struct GlState {
@@ -138,7 +140,8 @@ class GlRenderer {
   bool FogHides(const Material& material, ShaderKind kind) const;
   void ApplyState(const Material& material, ShaderKind kind);
   bool Upload(const Mesh& mesh);
-  void BindTexture(const Texture& texture);
+  // Binds the texture to texture unit `unit` (uploading it first if it changed).
+  void BindTexture(const Texture& texture, int unit = 0);
   // Levels 1 and on of a mipmapped texture, made on the CPU (render/MipLevels.h).
   void UploadMipLevels(const Texture& texture);
   static void ReleaseSlot(GpuSlot& slot);

@@ -14,7 +14,8 @@ namespace {
 // between them), the fog's share is worked out per vertex (the distance changes smoothly over a
 // face), and only textured variants carry texture coordinates. An untextured surface's whole
 // colour (vertex colour, material colour, light and fog) is known at its corners, so its pixels
-// only blend one interpolated colour. Water keeps its light per pixel, where its highlight moves.
+// only blend one interpolated colour. Water is lit at its corners too and keeps its highlight per
+// pixel, where it moves with the eye.
 //
 // Particles: each quad comes as four vertices at the particle's centre, with the corner's offset
 // (half the size, signed) in normal.xy. The offset is laid along the camera's right and up, so
@@ -52,7 +53,12 @@ uniform vec3 uCameraPos;
 out vec4 vColor;
 #ifdef TEXTURED
 uniform vec4 uTexST;  // scale in xy, offset in zw
+#ifdef LAYERED
+uniform vec4 uTex2ST;  // the second texture's
+out vec4 vUV;          // the main texture's coordinates in xy, the second's in zw
+#else
 out vec2 vUV;
+#endif
 #endif
 #ifdef FOG
 // Distance fog: start in x and 1 / (end - start) in y (0 there: no fog).
@@ -85,7 +91,7 @@ void main() {
   vCorner = sign(aNormal.xy);
 #endif
   vColor = aColor;
-#ifdef LIT
+#if defined(LIT) || defined(WATER)
   // Meshes without normals come out with zero normals: light them fully rather than black.
   vec3 normal = NORMAL_MATRIX * aNormal;
   float len = length(normal);
@@ -93,7 +99,9 @@ void main() {
   vColor.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
 #endif
 #ifdef WATER
-  vNormal = NORMAL_MATRIX * aNormal;
+  // The highlight moves with the eye across a face, so it stays per pixel; the diffuse light
+  // (above) does not: the flume never banks, and a strip's normals differ little from corner to corner.
+  vNormal = n;
   vToEye = uCameraPos - world.xyz;
 #endif
 #ifdef FOG
@@ -109,7 +117,9 @@ void main() {
 #elif defined(FOG)
   vFog = fog;
 #endif
-#ifdef TEXTURED
+#ifdef LAYERED
+  vUV = vec4(aUV * uTexST.xy + uTexST.zw, aUV * uTex2ST.xy + uTex2ST.zw);
+#elif defined(TEXTURED)
   vUV = aUV * uTexST.xy + uTexST.zw;
 #endif
 #ifdef OUTLINE
@@ -125,7 +135,11 @@ const char* kFragment = R"(
 #endif
 in vec4 vColor;
 uniform vec4 uColor;
-#ifdef TEXTURED
+#ifdef LAYERED
+in vec4 vUV;
+uniform sampler2D uTex;
+uniform sampler2D uTex2;
+#elif defined(TEXTURED)
 in vec2 vUV;
 uniform sampler2D uTex;
 #endif
@@ -138,7 +152,6 @@ in vec3 vNormal;
 in vec3 vToEye;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 #endif
 #ifdef PARTICLES
 in vec2 vCorner;
@@ -174,6 +187,12 @@ void main() {
   } else {
     c = vColor * uColor * texture(uTex, vUV);
   }
+#elif defined(LAYERED)
+  // As the second layer blended over the first by its alpha, each lit and fogged alike: light and
+  // fog act on both the same way, so they act once on the mix.
+  vec4 c = vColor * uColor * texture(uTex, vUV.xy);
+  vec4 over = texture(uTex2, vUV.zw);
+  c.rgb = mix(c.rgb, vColor.rgb * over.rgb, vColor.a * over.a);
 #elif defined(TEXTURED)
   vec4 c = vColor * uColor * texture(uTex, vUV);
 #elif defined(CORNER_COLOUR)
@@ -185,20 +204,18 @@ void main() {
   if (uSoftDisc != 0) c.a *= 1.0 - smoothstep(0.5, 1.0, length(vCorner));
 #endif
 #ifdef WATER
-  // Meshes without normals come out with zero normals: light them fully rather than black.
-  float len = length(vNormal);
-  vec3 n = len > 1e-5 ? vNormal / len : -uLightDir;
-  float diffuse = max(dot(n, -uLightDir), 0.0);
+  // The corners' normals are of unit length (the light of a mesh without normals is taken from
+  // straight on), and so nearly parallel that their blend needs no renormalising.
   vec3 h = normalize(normalize(vToEye) - uLightDir);
   // The highlight's power 48 by squaring (s^3, then doubled four times): pow is a logarithm and an
   // exponential per pixel on a software renderer.
-  float s = max(dot(n, h), 0.0);
+  float s = max(dot(vNormal, h), 0.0);
   s = s * s * s;
   s *= s;
   s *= s;
   s *= s;
   s *= s;
-  c.rgb = c.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * s * 0.35;
+  c.rgb += uLightColor * s * 0.35;
 #endif
 #if defined(FOG) && !defined(CORNER_COLOUR)
   c.rgb = mix(c.rgb, uFogColor, vFog);
@@ -230,6 +247,7 @@ const char* Define(ShaderVariant variant) {
     case ShaderVariant::Untextured: return "";
     case ShaderVariant::Textured: return "#define TEXTURED\n";
     case ShaderVariant::OutlinedText: return "#define TEXTURED\n#define OUTLINE\n";
+    case ShaderVariant::Layered: return "#define TEXTURED\n#define LAYERED\n";
     case ShaderVariant::Count: break;
   }
   return "";

@@ -13,7 +13,9 @@ namespace qw {
 // nothing). Textured: the material's texture times the colours. OutlinedText (the UI shader only):
 // textured, and quads whose normal carries a glyph's atlas box and an outline reach (see
 // Text.h) draw the glyph's dark edge in one pass, taking the coverage in eight directions.
-enum class ShaderVariant { Untextured, Textured, OutlinedText, Count };
+// Layered: textured, with the material's second texture laid over the main one by its alpha in the
+// same pass (the water and its lighter layer: one lit, fogged pass over those pixels instead of two).
+enum class ShaderVariant { Untextured, Textured, OutlinedText, Layered, Count };
 
 }  // namespace qw
 

@@ -24,6 +24,9 @@ void Material::VisitFields(FieldVisitor& v) {
   v("MainTexture", MainTexture);
   v("MainTextureOffset", MainTextureOffset);
   v("MainTextureScale", MainTextureScale);
+  v("SecondTexture", SecondTexture);
+  v("SecondTextureOffset", SecondTextureOffset);
+  v("SecondTextureScale", SecondTextureScale);
   v("Blend", Blend);
   v("Cull", Cull);
   v("RenderQueue", RenderQueue);

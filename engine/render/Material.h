@@ -1,6 +1,9 @@
 #pragma once
 // How a surface is drawn: a shader by name, named colour and float properties ("_Color",
 // "_TintColor"), a main texture with offset and scale, blending, culling and a render queue.
+// A textured material may have a second texture, with its own offset and scale, laid over the main
+// one by its alpha (times the vertex colour) in the same pass, before the light and the fog: two
+// layers of one surface (the water and its lighter streaks) cost the pixels one draw, not two.
 //
 // Shaders: "Lit" (vertex colour x "_Color" x texture, one directional light plus ambient),
 // "Unlit" (the same without light), "VertexColorTransparent" (vertex colour x "_Color" with
@@ -13,7 +16,8 @@
 //
 // A material asset, assets/materials/Water.json:
 //   { "Shader": "Water", "Colors": { "_Color": "#27C4E0" }, "MainTexture": "textures/Water",
-//     "MainTextureScale": [1, 32], "Blend": "Alpha", "RenderQueue": 3000 }
+//     "MainTextureScale": [1, 32], "SecondTexture": "textures/Foam", "SecondTextureScale": [1, 16],
+//     "Blend": "Alpha", "RenderQueue": 3000 }
 
 #include <array>
 #include <string>
@@ -76,6 +80,9 @@ class Material {
   AssetRef<Texture> MainTexture;
   Vec2 MainTextureOffset{0.0f, 0.0f};
   Vec2 MainTextureScale{1.0f, 1.0f};
+  AssetRef<Texture> SecondTexture;  // laid over the main texture by its alpha (only with a main texture)
+  Vec2 SecondTextureOffset{0.0f, 0.0f};
+  Vec2 SecondTextureScale{1.0f, 1.0f};
   BlendMode Blend = BlendMode::Opaque;
   CullMode Cull = CullMode::Back;
   int RenderQueue = -1;  // -1: the default of the blend mode (2000 opaque, 3000 blended)
@@ -114,6 +121,10 @@ class Material {
   // A texture made in code (not owned); replaces the asset one.
   const Texture* GetMainTexture() const { return m_texture ? m_texture : MainTexture.Get(); }
   void SetMainTexture(const Texture* texture) { m_texture = texture; }
+  // The second texture: one made in code (not owned) replaces the asset one. Drawn only over a
+  // main texture.
+  const Texture* GetSecondTexture() const { return m_secondTexture ? m_secondTexture : SecondTexture.Get(); }
+  void SetSecondTexture(const Texture* texture) { m_secondTexture = texture; }
 
   int GetRenderQueue() const {
     return RenderQueue >= 0 ? RenderQueue : (Blend == BlendMode::Opaque ? kOpaqueQueue : kTransparentQueue);
@@ -124,6 +135,7 @@ class Material {
  private:
   std::string m_name = "Material";
   const Texture* m_texture = nullptr;
+  const Texture* m_secondTexture = nullptr;
 };
 
 template <class T>

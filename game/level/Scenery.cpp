@@ -96,16 +96,17 @@ bool Scenery::Build(const Track& track) {
   const Mat4 toLocal = GetNode().WorldToLocal();
   BuildGround(samples, toLocal);
   BuildGroups(samples, toLocal);
-  m_shown.push_back(&ShowMesh("Terrain", *m_ground));
-  for (const auto& group : m_groups) m_shown.push_back(&ShowMesh("Scenery", *group));
+  m_groundMaterial.SetRenderQueue(kGroundQueue);
+  m_shown.push_back(&ShowMesh("Terrain", *m_ground, m_groundMaterial));
+  for (const auto& group : m_groups) m_shown.push_back(&ShowMesh("Scenery", *group, m_material));
   m_builtFor = &track;
   return true;
 }
 
-Node& Scenery::ShowMesh(const char* name, const Mesh& mesh) {
+Node& Scenery::ShowMesh(const char* name, const Mesh& mesh, Material& material) {
   Node& node = GetWorld().CreateNode(name, &GetNode());
   node.AddComponent<MeshFilter>().SetMesh(const_cast<Mesh*>(&mesh));  // the filter only reads it
-  node.AddComponent<MeshRenderer>().SetSharedMaterial(0, &m_material);
+  node.AddComponent<MeshRenderer>().SetSharedMaterial(0, &material);
   return node;
 }
 

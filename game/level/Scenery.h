@@ -64,7 +64,7 @@ class Scenery : public Component {
  private:
   void BuildGround(const std::vector<CentrelineSample>& samples, const Mat4& toLocal);
   void BuildGroups(const std::vector<CentrelineSample>& samples, const Mat4& toLocal);
-  Node& ShowMesh(const char* name, const Mesh& mesh);
+  Node& ShowMesh(const char* name, const Mesh& mesh, Material& material);
 
   const Track* m_builtFor = nullptr;
   std::vector<SceneryPiece> m_pieces;
@@ -72,6 +72,10 @@ class Scenery : public Component {
   std::vector<std::unique_ptr<Mesh>> m_groups;
   std::vector<Node*> m_shown;  // child nodes showing the meshes (owned by the world)
   Material m_material{"Lit", "Scenery"};
+  // The ground lies under everything else: drawn last in the opaque pass, the pixels that the
+  // flume, the water, the scenery and the boats cover fail its depth test before they are shaded.
+  Material m_groundMaterial{"Lit", "Ground"};
+  static constexpr int kGroundQueue = Material::kLastOpaqueQueue;
 };
 
 }  // namespace qw

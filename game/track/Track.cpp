@@ -172,12 +172,15 @@ Vec2 Track::GetLateralLimits(float dist, bool& isExtended) const {
 }
 
 void Track::AdvanceWaterOffset(int layer, float amount) {
-  Node* water = layer > 0 ? m_water2.Get() : m_water.Get();
+  // Layer 1 drawn over layer 0 in its pass scrolls as layer 0's second texture.
+  const bool shared = layer > 0 && TrackBuilder::WaterLayersShareAPass(TrackData);
+  Node* water = layer > 0 && !shared ? m_water2.Get() : m_water.Get();
   if (!water) return;
   auto* renderer = water->GetComponent<MeshRenderer>();
   Material* material = renderer ? renderer->GetMaterial(0) : nullptr;
   if (!material) return;
-  material->MainTextureOffset = Vec2(0.0f, material->MainTextureOffset.y + amount);
+  Vec2& offset = shared ? material->SecondTextureOffset : material->MainTextureOffset;
+  offset = Vec2(0.0f, offset.y + amount);
 }
 
 Mesh& Track::BuiltMesh(BuiltMeshSlot slot) {

@@ -77,7 +77,8 @@ class Track : public Component {
                                        int segmentCount, bool clamp, std::shared_ptr<Mesh> existingMesh) const;
 
   // Scrolls layer 1 ("Water2") or layer 0 ("Water") along the flume: the texture offset becomes
-  // (0, y + amount), dropping any sideways offset.
+  // (0, y + amount), dropping any sideways offset. Layer 1 drawn in layer 0's pass (see
+  // TrackBuilder::WaterLayersShareAPass) is layer 0's second texture.
   void AdvanceWaterOffset(int layer, float amount);
 
   // The meshes a build fills: the merged body, the two water layers and their colliders. The

@@ -127,6 +127,7 @@ void TrackBuilder::BuildStructure(Track& track, std::vector<TrackSegment>& segme
   mesh.CombineMeshes(pieces, true, false);
   mesh.RecalculateNormals();
   mesh.RecalculateBounds();
+  if (WaterHidesTheFloor(track.TrackData)) SetAsideTheFloorTop(mesh);
   filter.SetMesh(&mesh);
   MeshCollider& collider = EnsureCollider(node, GameSettings::Instance(track.GetWorld()).StructureMaterial);
   collider.SetSharedMesh(&mesh);
@@ -138,11 +139,25 @@ void TrackBuilder::CreateWaterLayer(int layer, Track& track, const TrackDetails&
   Node& node = FindOrCreateChild(track, name);
   node.SetLayer(Layers::FromName("Water"));
   auto& filter = Ensure<MeshFilter>(node);
-  auto& renderer = Ensure<MeshRenderer>(node);
-  renderer.SetSharedMaterial(0, (layer > 0 ? details.WaterMaterial2 : details.WaterMaterial).Get());
-  // The texture repeats once across the flume and once every 8 segments along it.
-  if (Material* own = renderer.GetMaterial(0)) {
-    own->MainTextureScale = Vec2(1.0f, static_cast<float>(details.SegmentsCount / 8));
+  // The lighter layer lies on the same strip: when both layers are textured, the first draws the
+  // second's texture over its own in the same pass (a material's second texture), so the flume's
+  // pixels are lit and fogged once rather than drawn twice. Layer 1 then keeps only its collider.
+  const Texture* lighter = WaterLayersShareAPass(details) ? details.WaterMaterial2->GetMainTexture() : nullptr;
+  auto* renderer = layer > 0 && lighter ? node.GetComponent<MeshRenderer>() : &Ensure<MeshRenderer>(node);
+  if (layer > 0 && lighter) {
+    if (renderer) renderer->SetEnabled(false);
+  } else {
+    renderer->SetEnabled(true);
+    renderer->SetSharedMaterial(0, (layer > 0 ? details.WaterMaterial2 : details.WaterMaterial).Get());
+    // The texture repeats once across the flume and once every 8 segments along it.
+    const Vec2 scale(1.0f, static_cast<float>(details.SegmentsCount / 8));
+    if (Material* own = renderer->GetMaterial(0)) {
+      own->MainTextureScale = scale;
+      if (layer == 0) {
+        own->SetSecondTexture(lighter);
+        own->SecondTextureScale = scale;
+      }
+    }
   }
   Mesh& mesh = track.BuiltMesh(layer > 0 ? Track::BuiltMeshSlot::Water2 : Track::BuiltMeshSlot::Water);
   mesh.Clear();
@@ -165,6 +180,39 @@ void TrackBuilder::CreateWaterLayer(int layer, Track& track, const TrackDetails&
   MeshCollider& collider = EnsureCollider(node, GameSettings::Instance(track.GetWorld()).WaterMaterial);
   collider.SetSharedMesh(&collision);
   collider.Prepare();  // the second layer's strip is the first's: it shares that tree
+}
+
+bool TrackBuilder::WaterHidesTheFloor(const TrackDetails& details) {
+  // The water reaches from wall to wall (the walls' inner faces stand WallWidth inside the base's
+  // edges) and lies above the floor.
+  const float channel = details.BaseWidth - 2.0f * details.WallWidth;
+  return details.WaterWidth >= channel - 1e-4f && details.WaterLevel > details.BaseHeight;
+}
+
+void TrackBuilder::SetAsideTheFloorTop(Mesh& body) {
+  // The merged sections keep their vertex order, kBodyVertices each, and only the floor's top quad
+  // uses a section's first kFloorTopVertices.
+  const auto triangles = body.Triangles(0);
+  std::vector<std::uint32_t> shown, floor;
+  shown.reserve(triangles.size());
+  floor.reserve(triangles.size() / 4);
+  auto onFloor = [](std::uint32_t v) {
+    return v % TrackSegment::kBodyVertices < static_cast<std::uint32_t>(TrackSegment::kFloorTopVertices);
+  };
+  for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    const bool top = onFloor(triangles[i]) && onFloor(triangles[i + 1]) && onFloor(triangles[i + 2]);
+    std::vector<std::uint32_t>& to = top ? floor : shown;
+    to.insert(to.end(), {triangles[i], triangles[i + 1], triangles[i + 2]});
+  }
+  body.SetSubMeshCount(2);
+  body.SetTriangles(shown, 0);
+  body.SetTriangles(floor, 1);
+}
+
+bool TrackBuilder::WaterLayersShareAPass(const TrackDetails& details) {
+  const Material* first = details.WaterMaterial.Get();
+  const Material* second = details.WaterMaterial2.Get();
+  return first && second && first->GetMainTexture() && second->GetMainTexture();
 }
 
 void TrackBuilder::ClearCurves(Track& track) {

@@ -53,6 +53,15 @@ class TrackBuilder {
 
   // Water layer 0 ("Water") or 1 ("Water2") from the shared strip.
   static void CreateWaterLayer(int layer, Track& track, const TrackDetails& details, const WaterMeshData& water);
+  // Whether the water covers the body's floor from wall to wall, so that no camera above it sees
+  // the floor's top. The body then keeps that top in a second sub-mesh, which its one material does
+  // not draw and its collider still uses (SetAsideTheFloorTop): every pixel of it failed the depth
+  // test under the water drawn before it, yet was rasterised.
+  static bool WaterHidesTheFloor(const TrackDetails& details);
+  static void SetAsideTheFloorTop(Mesh& body);
+  // Whether layer 0 draws both layers: both materials are textured, and the first lays the second's
+  // texture over its own (Material's second texture) in one pass; layer 1 is then not drawn.
+  static bool WaterLayersShareAPass(const TrackDetails& details);
 
  private:
   static void BuildStructure(Track& track, std::vector<TrackSegment>& segments);

@@ -83,25 +83,26 @@ void TrackSegment::Build(int segmentIndex, const TrackSegment* trackSegments, in
   const float e = IsExtended() ? details.CurveWidthScale * CurveScaleStart : 0.0f;
   const float d = next.IsExtended() ? details.CurveWidthScale * next.CurveScaleStart : 0.0f;
 
-  const Vec3 body[32] = {// floor top
-                         a[0] + l[0] * hb, a[1] + l[1] * hb, a[1] + r[1] * (hb + d), a[0] + r[0] * (hb + e),
-                         // floor underside
-                         c[0] + l[0] * hb, c[1] + l[1] * hb, c[1] + r[1] * (hb + d), c[0] + r[0] * (hb + e),
-                         // left wall top
-                         t[0] + l[0] * hb, t[1] + l[1] * hb, t[1] + l[1] * hb + r[1] * ww, t[0] + l[0] * hb + r[0] * ww,
-                         // left wall outer face
-                         c[1] + l[1] * hb, t[1] + l[1] * hb, t[0] + l[0] * hb, c[0] + l[0] * hb,
-                         // left wall inner face
-                         c[0] + l[0] * hb + r[0] * ww, t[0] + l[0] * hb + r[0] * ww, t[1] + l[1] * hb + r[1] * ww,
-                         c[1] + l[1] * hb + r[1] * ww,
-                         // right wall top
-                         t[0] + r[0] * (hb + e) + l[0] * ww, t[1] + r[1] * (hb + d) + l[1] * ww, t[1] + r[1] * (hb + d),
-                         t[0] + r[0] * (hb + e),
-                         // right wall outer face
-                         c[0] + r[0] * (hb + e), t[0] + r[0] * (hb + e), t[1] + r[1] * (hb + d), c[1] + r[1] * (hb + d),
-                         // right wall inner face
-                         c[1] + r[1] * (hb + d) + l[1] * ww, t[1] + r[1] * (hb + d) + l[1] * ww,
-                         t[0] + r[0] * (hb + e) + l[0] * ww, c[0] + r[0] * (hb + e) + l[0] * ww};
+  const Vec3 body[kBodyVertices] = {
+      // floor top
+      a[0] + l[0] * hb, a[1] + l[1] * hb, a[1] + r[1] * (hb + d), a[0] + r[0] * (hb + e),
+      // floor underside
+      c[0] + l[0] * hb, c[1] + l[1] * hb, c[1] + r[1] * (hb + d), c[0] + r[0] * (hb + e),
+      // left wall top
+      t[0] + l[0] * hb, t[1] + l[1] * hb, t[1] + l[1] * hb + r[1] * ww, t[0] + l[0] * hb + r[0] * ww,
+      // left wall outer face
+      c[1] + l[1] * hb, t[1] + l[1] * hb, t[0] + l[0] * hb, c[0] + l[0] * hb,
+      // left wall inner face
+      c[0] + l[0] * hb + r[0] * ww, t[0] + l[0] * hb + r[0] * ww, t[1] + l[1] * hb + r[1] * ww,
+      c[1] + l[1] * hb + r[1] * ww,
+      // right wall top
+      t[0] + r[0] * (hb + e) + l[0] * ww, t[1] + r[1] * (hb + d) + l[1] * ww, t[1] + r[1] * (hb + d),
+      t[0] + r[0] * (hb + e),
+      // right wall outer face
+      c[0] + r[0] * (hb + e), t[0] + r[0] * (hb + e), t[1] + r[1] * (hb + d), c[1] + r[1] * (hb + d),
+      // right wall inner face
+      c[1] + r[1] * (hb + d) + l[1] * ww, t[1] + r[1] * (hb + d) + l[1] * ww, t[0] + r[0] * (hb + e) + l[0] * ww,
+      c[0] + r[0] * (hb + e) + l[0] * ww};
 
   if (Index == 0) Log::Info("First vert at ", VecText(body[0]));
   if (StructureMesh) {

@@ -62,6 +62,11 @@ class TrackSegment : public Segment {
   // Gives back to the pool whichever meshes the segment still holds.
   void FreeAllocatedMeshes();
 
+  // The body section's vertices; the first kFloorTopVertices are the top of its floor, which only
+  // that quad uses.
+  static constexpr int kBodyVertices = 32;
+  static constexpr int kFloorTopVertices = 4;
+
   Vec2 LateralLimitsStart{0.0f};
   Vec2 LateralLimitsEnd{0.0f};
   Mesh* StructureMesh = nullptr;

@@ -13,6 +13,7 @@
 #include "level/Pickups.h"
 #include "level/PostProp.h"
 #include "level/Scenery.h"
+#include "physics/MeshCollider.h"
 #include "presentation/Extensions.h"
 #include "render/Material.h"
 #include "render/MeshRenderer.h"
@@ -155,6 +156,28 @@ TEST_F(Levels, AnActiveLevelScrollsItsTwoWaterLayers) {
     ASSERT_NE(nullptr, material) << layer.node;
     EXPECT_NEAR(layer.perSecond * 1.0f, material->MainTextureOffset.y, 1e-5f) << layer.node;
   }
+}
+
+TEST_F(Levels, TexturedWaterDrawsItsLighterLayerInTheFirstLayersPassAndScrollsBoth) {
+  // Both layers textured: the first lays the second's texture over its own, and the second is
+  // left with its collider only.
+  Write("materials/Water", R"({ "Shader": "Water", "MainTexture": "builtin/Checker" })");
+  Level& level = Build(0);
+  level.SetActive(true);
+  for (int i = 0; i < 10; ++i) world.Step(0.1f);
+  Node* water = Extensions::FindIncludingInactive(&level.Track()->GetNode(), "Water");
+  Node* water2 = Extensions::FindIncludingInactive(&level.Track()->GetNode(), "Water2");
+  ASSERT_NE(nullptr, water);
+  ASSERT_NE(nullptr, water2);
+  const Material* material = water->GetComponent<MeshRenderer>()->GetMaterial(0);
+  ASSERT_NE(nullptr, material);
+  EXPECT_EQ(&resources->Load<Texture>("builtin/Checker"), material->GetSecondTexture());
+  EXPECT_EQ(material->MainTextureScale, material->SecondTextureScale) << "both repeat as the strip does";
+  EXPECT_NEAR(0.1f, material->MainTextureOffset.y, 1e-5f);
+  EXPECT_NEAR(0.05f, material->SecondTextureOffset.y, 1e-5f);
+  const auto* second = water2->GetComponent<MeshRenderer>();
+  EXPECT_TRUE(second == nullptr || !second->Enabled()) << "the second layer is not drawn again";
+  EXPECT_NE(nullptr, water2->GetComponent<MeshCollider>());
 }
 
 TEST_F(Levels, DestroyHandsEveryPooledObjectBack) {

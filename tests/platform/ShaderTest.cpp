@@ -240,3 +240,42 @@ TEST_F(ShaderTest, ALitFaceShowsTheLightByItsAngleToItAndAFaceWithoutNormalsIsFu
   lastQuad->GetComponent<MeshFilter>()->SetMesh(&flat);
   ExpectNear({51, 102, 204}, Centre(), 2, "no normals: ambient + the whole light");
 }
+
+TEST_F(ShaderTest, ASecondTextureLaidOverTheMainOneShowsWhatItsOwnBlendedLayerShowed) {
+  // One pass with the second texture laid over the main one by its alpha must give the colour two
+  // passes gave: the main texture drawn, then the second texture blended over it as its own quad.
+  Light& sun = World().CreateNode("Sun").AddComponent<Light>();
+  sun.Color = RGBA{1, 0.9f, 0.8f, 1};
+  sun.Intensity = 0.6f;
+  Texture base(1, 1);
+  base.Fill({40, 120, 160, 255});
+  // Clear on the left half, a pale streak at about 60 % on the right.
+  Texture streaks(2, 1);
+  streaks.SetPixel(0, 0, {255, 255, 255, 0});
+  streaks.SetPixel(1, 0, {230, 240, 250, 150});
+  streaks.SetFilter(Texture::Filter::Nearest);
+  for (const char* shader : {"Water", "Lit", "Unlit"}) {
+    Material& layered = AddQuad(5, shader);
+    Node* layeredQuad = lastQuad;
+    layered.SetColor(RGBA{0.8f, 0.9f, 1.0f});
+    layered.SetMainTexture(&base);
+    layered.SetSecondTexture(&streaks);
+    layered.SecondTextureOffset = {0.25f, 0};  // the centre (u = 0.5) samples u = 0.75: the streak
+    const RGBA32 onePass = Centre();
+    layered.SetSecondTexture(nullptr);
+    const RGBA32 below = Centre();
+    Material& over = AddQuad(5, shader);
+    over.Blend = BlendMode::Alpha;
+    over.SetMainTexture(&streaks);
+    over.MainTextureOffset = {0.25f, 0};
+    const RGBA32 twoPasses = Centre();
+    ExpectNear(twoPasses, onePass, 2, shader);
+    EXPECT_GT(onePass.r, below.r + 40) << shader << ": the streak shows";
+    // The second texture's own offset moves it alone: u = 1.25 wraps to the clear half.
+    lastQuad->SetActive(false);
+    layered.SetSecondTexture(&streaks);
+    layered.SecondTextureOffset = {0.75f, 0};
+    ExpectNear(below, Centre(), 1, shader);
+    layeredQuad->SetActive(false);
+  }
+}

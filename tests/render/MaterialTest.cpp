@@ -41,6 +41,9 @@ TEST_F(MaterialAssets, ReadsEveryField) {
     "MainTexture": "builtin/Checker",
     "MainTextureOffset": [0.25, 0.5],
     "MainTextureScale": [1, 32],
+    "SecondTexture": "builtin/White",
+    "SecondTextureOffset": [0, 0.125],
+    "SecondTextureScale": [2, 16],
     "Blend": "Alpha",
     "Cull": "Off",
     "RenderQueue": 3100 })");
@@ -58,6 +61,13 @@ TEST_F(MaterialAssets, ReadsEveryField) {
   EXPECT_EQ("builtin/Checker", m.MainTexture.Path());
   EXPECT_EQ(Vec2(0.25f, 0.5f), m.MainTextureOffset);
   EXPECT_EQ(Vec2(1, 32), m.MainTextureScale);
+  EXPECT_EQ(&resources->Load<Texture>("builtin/White"), m.GetSecondTexture());
+  EXPECT_EQ(Vec2(0, 0.125f), m.SecondTextureOffset);
+  EXPECT_EQ(Vec2(2, 16), m.SecondTextureScale);
+  Texture made(1, 1);
+  m.SetSecondTexture(&made);
+  EXPECT_EQ(&made, m.GetSecondTexture()) << "a texture made in code replaces the asset's";
+  m.SetSecondTexture(nullptr);
   EXPECT_EQ(BlendMode::Alpha, m.Blend);
   EXPECT_EQ(CullMode::Off, m.Cull);
   EXPECT_EQ(3100, m.GetRenderQueue());
@@ -67,6 +77,7 @@ TEST_F(MaterialAssets, ReadsEveryField) {
   EXPECT_EQ(ShaderKind::Lit, plain.Kind());
   ExpectColor({1, 1, 1, 1}, plain.Color());
   EXPECT_EQ(nullptr, plain.GetMainTexture());
+  EXPECT_EQ(nullptr, plain.GetSecondTexture());
   EXPECT_EQ(Material::kOpaqueQueue, plain.GetRenderQueue());
 }
 

@@ -241,6 +241,7 @@ TEST_F(TrackArt, TheWaterDrawsOpaqueWithItsLighterLayerBlendedOverItAndTheCurveS
 
   EXPECT_EQ(ShaderKind::Water, water.Kind());
   EXPECT_FALSE(water.IsTransparent());
+  EXPECT_LT(water.GetRenderQueue(), structure.GetRenderQueue()) << "drawn before the body it hides";
   EXPECT_EQ(&Load("Water"), water.GetMainTexture());
 
   EXPECT_EQ(ShaderKind::Water, water2.Kind());

@@ -9,6 +9,7 @@
 #include "level/GroundField.h"
 #include "level/Scenery.h"
 #include "level/SceneryPlan.h"
+#include "render/MeshRenderer.h"
 #include "track/TrackSupport.h"
 
 using namespace qw;
@@ -186,6 +187,20 @@ TEST_F(SceneryOnATrack, PiecesKeepClearOfABuiltTrackAndMergeIntoAFewMeshes) {
   EXPECT_GT(vertices, 0);
   // The meshes are shown by child nodes: one ground and one per group.
   EXPECT_EQ(static_cast<std::size_t>(1 + scenery.GroupCount()), ground.ChildCount());
+  // The ground is opaque but drawn after the rest of the opaque pass, under what covers it.
+  for (std::size_t i = 0; i < ground.ChildCount(); ++i) {
+    const Node& child = *ground.Child(i);
+    const auto* renderer = child.GetComponent<MeshRenderer>();
+    ASSERT_NE(nullptr, renderer) << child.Name();
+    const Material* material = renderer->DrawnMaterial(0);
+    ASSERT_NE(nullptr, material) << child.Name();
+    EXPECT_FALSE(material->IsTransparent()) << child.Name();
+    if (child.Name() == "Terrain") {
+      EXPECT_EQ(Material::kLastOpaqueQueue, material->GetRenderQueue());
+    } else {
+      EXPECT_EQ(Material::kOpaqueQueue, material->GetRenderQueue()) << child.Name();
+    }
+  }
 
   // Built once: a second call for the same track makes nothing new.
   const Mesh* groundMesh = scenery.GroundMesh();

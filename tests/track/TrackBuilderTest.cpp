@@ -106,6 +106,40 @@ TEST_F(Builder, TheBodySectionOnAStraightLevelCentreline) {
   EXPECT_EQ(&body, Child(track, "Structure").GetComponent<MeshCollider>()->SharedMesh());
 }
 
+TEST_F(Builder, TheFloorTopUnderWaterFromWallToWallIsKeptForTheColliderButNotDrawn) {
+  // The water (1.85 wide) reaches the walls' inner faces (2 - 2 x 0.075): no camera above sees the
+  // floor's top, so it goes to a second sub-mesh that the body's one material does not draw.
+  Track& track = MakeTrack({Vec3(0, 0, 0), Vec3(0, 0, 100)}, {}, Vec3(3, 5, 7));
+  const Mesh& body = MeshOf(track, "Structure");
+  const int segments = track.TrackData.SegmentsCount;
+  ASSERT_EQ(2, body.SubMeshCount());
+  EXPECT_EQ(static_cast<std::size_t>(42 * segments), body.Triangles(0).size());
+  EXPECT_EQ(static_cast<std::size_t>(6 * segments), body.Triangles(1).size());
+  for (std::uint32_t i : body.Triangles(1)) EXPECT_NEAR(0.01f, body.Vertices()[i].y, 1e-4f) << i;
+  for (std::uint32_t i : body.Triangles(0)) EXPECT_GE(i % 32, 4u) << "no floor-top corner drawn";
+  EXPECT_EQ(1, Child(track, "Structure").GetComponent<MeshRenderer>()->MaterialCount());
+  // The collider still has the floor: a ray down the middle past the water's layer meets it.
+  RaycastHit hit;
+  ASSERT_TRUE(PhysicsWorld::Of(world).Raycast(Vec3(3, 7, 7 + 40), Vec3(0, -1, 0), 5, Layers::FromName("Default"), hit));
+  EXPECT_NEAR(5.01f, hit.point.y, 1e-4f);
+
+  // Water narrower than the channel leaves strips of floor in sight: all of it is drawn.
+  struct Case {
+    const char* what;
+    float waterWidth, waterLevel;
+  };
+  for (const Case& c : {Case{"narrow water", 1.8f, 0.065f}, Case{"water below the floor", 1.85f, 0.0f}}) {
+    Track& other = MakeStraight(16, [&](TrackDetails& d) {
+      d.SegmentsCount = 16;
+      d.WaterWidth = c.waterWidth;
+      d.WaterLevel = c.waterLevel;
+    });
+    const Mesh& whole = MeshOf(other, "Structure");
+    EXPECT_EQ(1, whole.SubMeshCount()) << c.what;
+    EXPECT_EQ(static_cast<std::size_t>(48 * 16), whole.Triangles(0).size()) << c.what;
+  }
+}
+
 TEST_F(Builder, TheWaterStripSharesVerticesAndRepeatsItsTextureEveryEightSegments) {
   struct Case {
     int segments;
