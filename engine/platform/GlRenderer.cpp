@@ -347,8 +347,9 @@ void GlRenderer::DrawCamera(RenderScene& scene, Camera& camera) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.kind != b.kind) return a.kind < b.kind;
     if (a.variant != b.variant) return a.variant < b.variant;
-    if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
-    if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+    // By when each was made, not where it lies in memory, so the order is the same every run.
+    if (a.material != b.material) return a.material->Made() < b.material->Made();
+    if (a.mesh != b.mesh) return a.mesh->Made() < b.mesh->Made();
     if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
     if (a.mirrored != b.mirrored) return b.mirrored;
     return a.order < b.order;

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CreationOrder.h"
 #include "core/Math.h"
 #include "render/Texture.h"
 #include "scene/AssetRef.h"
@@ -93,6 +94,8 @@ class Material {
   void VisitFields(FieldVisitor& v);
 
   const std::string& Name() const { return m_name; }
+  // Which of two materials was made first (a copy counts as made when copied).
+  std::uint64_t Made() const { return m_made.Value(); }
   // Room for another material of names up to `bytes` and up to `properties` colours and numbers to be
   // copied into this one without allocating (a pooled copy refilled during play).
   void Reserve(std::size_t bytes, std::size_t properties) {
@@ -134,6 +137,7 @@ class Material {
 
  private:
   std::string m_name = "Material";
+  CreationOrder m_made;
   const Texture* m_texture = nullptr;
   const Texture* m_secondTexture = nullptr;
 };

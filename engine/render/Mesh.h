@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CreationOrder.h"
 #include "core/Math.h"
 #include "render/Bounds.h"
 #include "render/GpuSlot.h"
@@ -92,6 +93,8 @@ class Mesh {
   void CombineMeshes(std::span<const CombineInstance> instances, bool mergeSubMeshes = true, bool useTransforms = true);
 
   std::uint64_t Version() const { return m_version; }
+  // Which of two meshes was made first (a copy counts as made when copied).
+  std::uint64_t Made() const { return m_made.Value(); }
   GpuSlot& Gpu() const { return m_gpu; }
   // The runs of triangles of this version (TriangleChunks), made on the first call after a change.
   const TriangleChunks& Chunks() const;
@@ -111,6 +114,7 @@ class Mesh {
   int m_subMeshCount = 1;
   Bounds m_bounds;
   std::uint64_t m_version = 1;
+  CreationOrder m_made;
   mutable GpuSlot m_gpu;
   mutable TriangleChunks m_chunks;
   mutable std::uint64_t m_chunksVersion = 0;  // the version m_chunks were made from (0: none)
