@@ -120,17 +120,7 @@ App::App(AppOptions options, const std::vector<Registration>& registrations, std
       Log::Error("Touches \"", m_options.touch, "\": ", error, "; nothing is touched");
     }
   }
-  if (!m_options.record.empty()) {
-    m_recorder =
-        std::make_unique<InputRecorder>(RecordingHeaderFor(m_options, m_platform->Width(), m_platform->Height()));
-    if (m_recorder->HeaderFits()) {
-      m_input.SetListener(m_recorder.get());
-    } else {
-      Log::Error("Recording ", m_options.record,
-                 ": the scene, flags or stored record are too long for a replay file; nothing is recorded");
-      m_recorder.reset();
-    }
-  }
+  if (!m_options.record.empty()) StartRecording(m_platform->Width(), m_platform->Height());
   if (!m_options.hold.empty()) {
     std::string error;
     if (auto script = HoldScript::Parse(m_options.hold, error)) {
@@ -178,16 +168,18 @@ void App::UsePlatform(std::unique_ptr<Platform> platform) {
   RenderScene::Of(*m_world).SetScreenSize(width, height);
   if (m_replay) return;  // a replay keeps the recorded screen size
   m_input.SetScreenSize(static_cast<float>(width), static_cast<float>(height));
-  if (m_recorder) {
-    m_input.SetListener(nullptr);
-    m_recorder = std::make_unique<InputRecorder>(RecordingHeaderFor(m_options, width, height));
-    if (m_recorder->HeaderFits()) {
-      m_input.SetListener(m_recorder.get());
-    } else {
-      Log::Error("Recording ", m_options.record,
-                 ": the scene, flags or stored record are too long for a replay file; nothing is recorded");
-      m_recorder.reset();
-    }
+  if (m_recorder) StartRecording(width, height);  // the header holds the screen size
+}
+
+void App::StartRecording(int width, int height) {
+  m_input.SetListener(nullptr);
+  m_recorder = std::make_unique<InputRecorder>(RecordingHeaderFor(m_options, width, height));
+  if (m_recorder->HeaderFits()) {
+    m_input.SetListener(m_recorder.get());
+  } else {
+    Log::Error("Recording ", m_options.record,
+               ": the scene, flags or stored record are too long for a replay file; nothing is recorded");
+    m_recorder.reset();
   }
 }
 

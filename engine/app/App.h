@@ -118,6 +118,8 @@ class App {
   bool m_standIn = false;  // the null platform stands in until UsePlatform gives the window
   bool m_sceneMade = false;
   void LogStarted() const;
+  // Records the input from now on, in a file whose header holds this screen size.
+  void StartRecording(int width, int height);
   static constexpr std::chrono::milliseconds kPausedPoll{50};
   bool m_paused = false;
   bool m_quitRequested = false;
