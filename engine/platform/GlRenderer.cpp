@@ -258,10 +258,9 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
   WaitForFrameSlot();
   const int waitedBefore = m_draws.waiting;
   m_draws = DrawStats{};
-  m_firstDrawSpent = 0.0;
   // While the scene comes in, a frame whose UI has states never drawn gives the UI the frame: the
   // world's new states wait a frame more, so a panel's first frame is not held up by the world's.
-  m_worldWaits = m_firstDrawBudget > 0.0 && m_drawnAFrame && waitedBefore > 0 && UiHasNewStates(scene);
+  m_firstDraws.BeginFrame(m_firstDraws.On() && m_firstDraws.DrawnAFrame() && waitedBefore > 0 && UiHasNewStates(scene));
   m_gl.Viewport(0, 0, width, height);
   m_gl.Enable(GL_DEPTH_TEST);
   m_gl.DepthFunc(GL_LEQUAL);
@@ -282,7 +281,7 @@ void GlRenderer::Render(RenderScene& scene, int width, int height) {
     return;
   }
   for (Camera* camera : m_cameras) DrawCamera(scene, *camera);
-  m_drawnAFrame = true;
+  m_firstDraws.EndFrame();
   // One check a frame; the first error is reported, later ones would only repeat it every frame.
   if (GLenum error = m_gl.GetError(); error != GL_NO_ERROR && !m_errorReported) {
     m_errorReported = true;
@@ -382,7 +381,7 @@ void GlRenderer::DrawSky(const RenderSettings& settings) {
   // A camera looking down at the ground sees no sky: the clear left the horizon colour.
   if (!GlShaders::SkyShows(horizonLine)) return;
   constexpr std::uint64_t kSkyState = ~std::uint64_t{0};
-  const bool first = m_firstDrawBudget > 0.0 && CheckFirstDraw(kSkyState, true) == FirstDraw::Now;
+  const bool first = m_firstDraws.On() && CheckFirstDraw(kSkyState, true) == FirstDrawBudget::Check::Now;
   const auto since = std::chrono::steady_clock::now();
   // Behind everything opaque: depth 1 passes only where the cleared depth is left, and writes
   // nothing, so the transparent pass after it blends over the sky.
@@ -572,18 +571,10 @@ std::uint64_t GlRenderer::StateOf(const DrawItem& item) const {
   return state * 2 + (item.instances > 1 ? 1 : 0);
 }
 
-GlRenderer::FirstDraw GlRenderer::CheckFirstDraw(std::uint64_t state, bool always) {
-  for (int i = 0; i < m_stateCount; ++i)
-    if (m_statesDrawn[i] == state) return FirstDraw::DrawnBefore;
-  if (m_stateCount == kStatesKept) return FirstDraw::DrawnBefore;  // more states than kept: all count as drawn
-  if (always) return FirstDraw::Now;
-  // The first frame shows the clears and the sky only; later ones take new states while the
-  // budget lasts (at least one a frame, so the scene always comes in).
-  if (!m_drawnAFrame || m_worldWaits || m_firstDrawSpent >= m_firstDrawBudget) {
-    ++m_draws.waiting;
-    return FirstDraw::Later;
-  }
-  return FirstDraw::Now;
+FirstDrawBudget::Check GlRenderer::CheckFirstDraw(std::uint64_t state, bool always) {
+  const FirstDrawBudget::Check check = m_firstDraws.CheckState(state, always);
+  if (check == FirstDrawBudget::Check::Later) ++m_draws.waiting;
+  return check;
 }
 
 bool GlRenderer::UiHasNewStates(RenderScene& scene) const {
@@ -591,10 +582,7 @@ bool GlRenderer::UiHasNewStates(RenderScene& scene) const {
     if (!mesh || !material || material->Kind() != ShaderKind::UI) return false;
     const DrawItem item{mesh, material, &model, subMesh, 0, ShaderKind::UI, VariantOf(*material, ShaderKind::UI),
                         0.0f, 0,        0,      0,       0};
-    const std::uint64_t state = StateOf(item);
-    for (int i = 0; i < m_stateCount; ++i)
-      if (m_statesDrawn[i] == state) return false;
-    return m_stateCount < kStatesKept;
+    return !m_firstDraws.Knows(StateOf(item));
   };
   for (const Drawable* drawable : scene.Drawables())
     if (drawable->visible && isNew(drawable->mesh, drawable->material, drawable->model, drawable->subMesh)) return true;
@@ -605,8 +593,7 @@ bool GlRenderer::UiHasNewStates(RenderScene& scene) const {
 }
 
 void GlRenderer::Drawn(std::uint64_t state, std::chrono::steady_clock::time_point since) {
-  m_firstDrawSpent += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-  if (m_stateCount < kStatesKept) m_statesDrawn[m_stateCount++] = state;
+  m_firstDraws.Drawn(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count());
 }
 
 void GlRenderer::Draw(const DrawItem& item) {
@@ -614,13 +601,14 @@ void GlRenderer::Draw(const DrawItem& item) {
   std::uint64_t state = 0;
   bool first = false;
   std::chrono::steady_clock::time_point since;
-  if (m_firstDrawBudget > 0.0) {
+  if (m_firstDraws.On()) {
     state = StateOf(item);
     // The UI does not wait after the first frame: a panel coming in is what a player looks at,
     // and the world fills in behind it.
-    const FirstDraw check = CheckFirstDraw(state, item.kind == ShaderKind::UI && m_drawnAFrame);
-    if (check == FirstDraw::Later) return;
-    first = check == FirstDraw::Now;
+    const FirstDrawBudget::Check check =
+        CheckFirstDraw(state, item.kind == ShaderKind::UI && m_firstDraws.DrawnAFrame());
+    if (check == FirstDrawBudget::Check::Later) return;
+    first = check == FirstDrawBudget::Check::Now;
     if (first) since = std::chrono::steady_clock::now();
   }
   const int drawsBefore = m_draws.drawCalls;

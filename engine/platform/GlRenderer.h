@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/FirstDrawBudget.h"
 #include "platform/GlFunctions.h"
 #include "platform/GlShaders.h"
 #include "platform/Platform.h"
@@ -51,7 +52,7 @@ class GlRenderer {
   // first draws have taken `seconds` (none in a frame whose UI has new states: the UI goes first);
   // the rest of the world waits for the next frames (DrawStats::waiting counts it). So the first frame shows at once
   // and the scene arrives over the next few, each short. 0 (the default): everything is drawn in every frame.
-  void SetFirstDrawBudget(double seconds) { m_firstDrawBudget = seconds; }
+  void SetFirstDrawBudget(double seconds) { m_firstDraws.SetSeconds(seconds); }
 
   // Draw calls and triangles of the last frame (for benchmarks and the frame-rate line).
   const DrawStats& LastFrameDraws() const { return m_draws; }
@@ -124,10 +125,8 @@ class GlRenderer {
   // Draws the item unless its first draw waits for a later frame (SetFirstDrawBudget).
   void Draw(const DrawItem& item);
   void DrawNow(const DrawItem& item);
-  // The first-draw budget: whether a state was drawn before, is drawn for the first time now, or
-  // waits (counted in DrawStats::waiting); once drawn, its state is kept and its time spent.
-  enum class FirstDraw { DrawnBefore, Now, Later };
-  FirstDraw CheckFirstDraw(std::uint64_t state, bool always = false);
+  // The first-draw budget's answer for a state; one that waits is counted in DrawStats::waiting.
+  FirstDrawBudget::Check CheckFirstDraw(std::uint64_t state, bool always);
   void Drawn(std::uint64_t state, std::chrono::steady_clock::time_point since);
   // Whether anything the UI shader draws has a state not drawn before (the first-draw budget).
   bool UiHasNewStates(RenderScene& scene) const;
@@ -183,15 +182,7 @@ class GlRenderer {
   int m_nextFence = 0;  // the slot the next fence goes in: the oldest fence, if any
   bool m_fenceReported = false;
 
-  // First draws (SetFirstDrawBudget): the states drawn before (room for far more than a scene
-  // uses; once full, every state counts as drawn), and this frame's time spent on new ones.
-  double m_firstDrawBudget = 0.0;
-  double m_firstDrawSpent = 0.0;
-  bool m_drawnAFrame = false;
-  bool m_worldWaits = false;  // this frame the UI takes its first draws and the world's new states wait
-  static constexpr int kStatesKept = 256;
-  std::uint64_t m_statesDrawn[kStatesKept] = {};
-  int m_stateCount = 0;
+  FirstDrawBudget m_firstDraws;  // SetFirstDrawBudget
 
   std::vector<DrawItem> m_opaque;
   std::vector<DrawItem> m_transparent;
